@@ -1,0 +1,49 @@
+# Helpers shared by every folder.
+
+# olv_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GTEST] [WEB])
+# One test executable, registered with CTest. GTEST links GoogleTest's main; otherwise the
+# sources bring their own main (Qt Test's QTEST_MAIN). Every test runs headless, with its own
+# empty settings folder, so no test sees the user's settings or another test's.
+function(olv_add_test)
+  cmake_parse_arguments(T "GTEST;WEB" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT OLV_TESTS)
+    return()
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
+  if(T_GTEST)
+    target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  endif()
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  target_compile_definitions(${T_NAME} PRIVATE
+    OLV_ENGINE_PATH="$<TARGET_FILE:vsk>"
+    OLV_BIN_DIR="${OLV_BIN_DIR}"
+    OLV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    OLV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  add_dependencies(${T_NAME} vsk)
+  set(home "${CMAKE_BINARY_DIR}/testhome/${T_NAME}")
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set(env
+    "QT_QPA_PLATFORM=offscreen"
+    "XDG_CONFIG_HOME=${home}/config"
+    "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/testhome/runtime"
+    "XDG_DATA_HOME=${home}/data"
+    "XDG_CACHE_HOME=${home}/cache"
+    "OLV_TEST_HOME=${home}")
+  if(T_WEB)
+    list(APPEND env "QTWEBENGINE_DISABLE_SANDBOX=1" "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu")
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600
+    FIXTURES_REQUIRED olv_test_homes)
+endfunction()
+
+# Every test's home is made fresh (0700 runtime folder included) before the tests run.
+function(olv_add_test_home_fixture)
+  if(NOT OLV_TESTS)
+    return()
+  endif()
+  add_test(NAME olv_prepare_test_homes
+    COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_BINARY_DIR}/testhome -P
+            ${PROJECT_SOURCE_DIR}/cmake/PrepareTestHomes.cmake)
+  set_tests_properties(olv_prepare_test_homes PROPERTIES FIXTURES_SETUP olv_test_homes)
+endfunction()

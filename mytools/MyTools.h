@@ -1,0 +1,3 @@
+#pragma once
+// Placeholder until the support library lands.
+namespace MyTools {}
