@@ -47,3 +47,33 @@ function(olv_add_test_home_fixture)
             ${PROJECT_SOURCE_DIR}/cmake/PrepareTestHomes.cmake)
   set_tests_properties(olv_prepare_test_homes PROPERTIES FIXTURES_SETUP olv_test_homes)
 endfunction()
+
+# olv_add_folder_tests(LIBS <targets...>)
+# Registers every test file of the calling folder's tests/ subfolder, one executable each:
+#   tests/<unit>_test.cpp     GoogleTest (code without widgets)
+#   tests/<unit>_qtest.cpp    Qt Test, offscreen widgets
+#   tests/<unit>_webtest.cpp  Qt Test with the web engine (sandbox off, as root needs)
+# Test names are <folder>_<unit>.
+function(olv_add_folder_tests)
+  cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
+
+  file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(REPLACE "/" "_" prefix "${rel}")
+  file(GLOB gtests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp")
+  file(GLOB qtests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*_qtest.cpp")
+  file(GLOB webtests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*_webtest.cpp")
+  file(GLOB support CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp"
+                                      "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.h")
+  foreach(src ${gtests})
+    get_filename_component(unit "${src}" NAME_WE)
+    olv_add_test(NAME ${prefix}_${unit} SOURCES ${src} ${support} LIBS ${F_LIBS} GTEST)
+  endforeach()
+  foreach(src ${qtests})
+    get_filename_component(unit "${src}" NAME_WE)
+    olv_add_test(NAME ${prefix}_${unit} SOURCES ${src} ${support} LIBS ${F_LIBS} Qt6::Test)
+  endforeach()
+  foreach(src ${webtests})
+    get_filename_component(unit "${src}" NAME_WE)
+    olv_add_test(NAME ${prefix}_${unit} SOURCES ${src} ${support} LIBS ${F_LIBS} Qt6::Test WEB)
+  endforeach()
+endfunction()

@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "MyTools.h"
+
+TEST(Skeleton, Builds) { SUCCEED(); }
