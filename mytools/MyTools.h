@@ -1,3 +1,0 @@
-#pragma once
-// Placeholder until the support library lands.
-namespace MyTools {}

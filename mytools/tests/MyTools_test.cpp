@@ -1,5 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "MyTools.h"
-
-TEST(Skeleton, Builds) { SUCCEED(); }
