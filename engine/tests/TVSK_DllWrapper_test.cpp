@@ -1,5 +1,8 @@
 #include "TVSK_DllWrapper.h"
 
+#include "MsgBox.h"
+#include "ShowEngineError.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -100,6 +103,23 @@ TEST_F(PartialEngine, EnumFoldersKeepsWhatCameBeforeAFailure) {
   ASSERT_EQ(kept.FolderNames.size(), 1u);
   EXPECT_EQ(kept.FolderNames[0].Text, "A");
   EXPECT_EQ(kept.Mask, -5);
+}
+
+TEST_F(PartialEngine, ShowEngineErrorShowsOnlyANonEmptyText) {
+  auto setError = reinterpret_cast<void (*)(const char *)>(Dll.Resolve("partial_set_error"));
+  ASSERT_NE(setError, nullptr);
+  MyTools::TMsgBoxRecorder boxes;
+
+  setError("");
+  EXPECT_FALSE(ShowEngineError(&Dll));
+  EXPECT_FALSE(ShowEngineError(nullptr));
+  EXPECT_EQ(boxes.Count(), 0);
+
+  setError("Bad document 'x.olv'");
+  EXPECT_TRUE(ShowEngineError(&Dll));
+  ASSERT_EQ(boxes.Count(), 1);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Bad document 'x.olv'");
+  EXPECT_EQ(boxes.Boxes()[0].icon, QMessageBox::Critical);
 }
 
 }  // namespace
