@@ -1,0 +1,3 @@
+#include "TMyCreateFile.h"
+
+TMyCreateFile::TMyCreateFile(const QString& path) : TMyFileStream(path, Create) {}
