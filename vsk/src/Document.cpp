@@ -1,0 +1,523 @@
+#include "Document.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "EngineError.h"
+#include "ExportFile.h"
+#include "FileDescriptor.h"
+#include "PathParts.h"
+#include "ReadOnlyVfs.h"
+#include "Schema.h"
+#include "TimeStamp.h"
+
+namespace vsk {
+namespace {
+
+constexpr int64_t kMaxFileSize = INT32_MAX;  // files of 2 GiB or more are refused
+constexpr size_t kMaxExtras = 1024;
+
+[[noreturn]] void notFound(std::string_view path) {
+  throw EngineError(ErrorId::NotFound, "no such item: " + std::string(path), std::string(path));
+}
+
+uint32_t readBigEndian(const unsigned char *p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+// Tells from the first bytes whether a file holds an Arbora document this engine can read,
+// before SQLite sees it.
+void checkHeader(const std::string &path, int64_t offset) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd.valid())
+    throw EngineError(ErrorId::Io, "cannot open " + path + ": " + std::strerror(errno), path);
+  unsigned char header[100];
+  if (pread(fd.get(), header, sizeof header, offset) != static_cast<ssize_t>(sizeof header) ||
+      std::memcmp(header, "SQLite format 3", 16) != 0 ||
+      static_cast<int32_t>(readBigEndian(header + 68)) != Schema::kApplicationId)
+    throw EngineError(ErrorId::NotADocument, "not an Arbora document: " + path, path);
+  auto version = static_cast<int32_t>(readBigEndian(header + 60));
+  if (version > Schema::kVersion)
+    throw EngineError(ErrorId::NewerFormat,
+                      path + " was written in a newer format (version " + std::to_string(version) +
+                          ") than this engine reads (up to version " + std::to_string(Schema::kVersion) +
+                          "); a newer viewer is needed",
+                      path);
+  if (version < 1) throw EngineError(ErrorId::Damaged, "damaged Arbora document: " + path, path);
+}
+
+std::vector<int32_t> decodeExtras(const void *data, int size) {
+  std::vector<int32_t> extras;
+  if (size <= 0 || size % 4 != 0 || static_cast<size_t>(size) > kMaxExtras * 4) return extras;
+  auto *p = static_cast<const unsigned char *>(data);
+  for (int i = 0; i < size; i += 4)
+    extras.push_back(static_cast<int32_t>(uint32_t(p[i]) | (uint32_t(p[i + 1]) << 8) |
+                                          (uint32_t(p[i + 2]) << 16) | (uint32_t(p[i + 3]) << 24)));
+  return extras;
+}
+
+std::string encodeExtras(const std::vector<int32_t> &extras) {
+  std::string blob;
+  for (int32_t value : extras) {
+    auto v = static_cast<uint32_t>(value);
+    blob.push_back(static_cast<char>(v & 0xff));
+    blob.push_back(static_cast<char>((v >> 8) & 0xff));
+    blob.push_back(static_cast<char>((v >> 16) & 0xff));
+    blob.push_back(static_cast<char>((v >> 24) & 0xff));
+  }
+  return blob;
+}
+
+}  // namespace
+
+Document::Document(std::unique_ptr<Database> db, bool readOnly, vsk_password_callback callback)
+    : db_(std::move(db)), readOnly_(readOnly), callback_(callback) {}
+
+std::unique_ptr<Document> Document::open(const std::string &path, int mode,
+                                         vsk_password_callback callback, int64_t offset) {
+  if (mode < VSK_MODE_READONLY || mode > VSK_MODE_CREATE)
+    throw EngineError(ErrorId::InvalidArgument, "unknown open mode " + std::to_string(mode) + " for " + path, path);
+  if (offset < 0 || (offset > 0 && mode != VSK_MODE_READONLY))
+    throw EngineError(ErrorId::InvalidArgument,
+                      "a document inside another file can only be opened read-only: " + path, path);
+  struct stat st;
+  bool exists = ::stat(path.c_str(), &st) == 0;
+  if (mode == VSK_MODE_CREATE) {
+    if (exists) throw EngineError(ErrorId::Exists, "the file already exists: " + path, path);
+    std::unique_ptr<Document> doc;
+    try {
+      auto db = std::make_unique<Database>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+      harden(*db, false);
+      db->exec("PRAGMA page_size=65536; PRAGMA journal_mode=DELETE; BEGIN IMMEDIATE");
+      doc.reset(new Document(std::move(db), false, callback));
+      doc->inTransaction_ = true;
+      Schema::create(*doc->db_, doc->defaultMethod_, doc->defaultLevel_);
+      doc->save();
+      return doc;
+    } catch (...) {
+      doc.reset();
+      ::unlink(path.c_str());
+      ::unlink((path + "-journal").c_str());
+      throw;
+    }
+  }
+  if (!exists) throw EngineError(ErrorId::Io, "cannot open " + path + ": " + std::strerror(errno), path);
+  if (!S_ISREG(st.st_mode) || offset > st.st_size)
+    throw EngineError(ErrorId::NotADocument, "not an Arbora document: " + path, path);
+  checkHeader(path, offset);
+  bool readOnly = mode == VSK_MODE_READONLY;
+  std::unique_ptr<Database> db;
+  if (readOnly) {
+    ReadOnlyVfs::setNextOffset(offset);
+    db = std::make_unique<Database>(path, SQLITE_OPEN_READONLY, ReadOnlyVfs::name());
+  } else {
+    db = std::make_unique<Database>(path, SQLITE_OPEN_READWRITE, nullptr);
+  }
+  harden(*db, readOnly);
+  std::unique_ptr<Document> doc(new Document(std::move(db), readOnly, callback));
+  doc->checkFormat(offset);
+  if (!readOnly) {
+    doc->db_->exec("PRAGMA journal_mode=DELETE; BEGIN IMMEDIATE");
+    doc->inTransaction_ = true;
+  }
+  doc->loadDefaults();
+  return doc;
+}
+
+Document::~Document() {
+  statements_.clear();
+  if (inTransaction_) sqlite3_exec(db_->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Document::harden(Database &db, bool readOnly) {
+  sqlite3 *h = db.handle();
+  sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+  sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  // A chunk row is the largest value a document holds: 1 MiB of data plus its sealing.
+  sqlite3_limit(h, SQLITE_LIMIT_LENGTH, static_cast<int>(ChunkCodec::kChunkSize + 4096));
+  sqlite3_limit(h, SQLITE_LIMIT_SQL_LENGTH, 100000);
+  sqlite3_limit(h, SQLITE_LIMIT_COLUMN, 100);
+  sqlite3_limit(h, SQLITE_LIMIT_EXPR_DEPTH, 50);
+  sqlite3_limit(h, SQLITE_LIMIT_COMPOUND_SELECT, 3);
+  sqlite3_limit(h, SQLITE_LIMIT_VDBE_OP, 25000);
+  sqlite3_limit(h, SQLITE_LIMIT_FUNCTION_ARG, 8);
+  sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, 0);
+  sqlite3_limit(h, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 50);
+  sqlite3_limit(h, SQLITE_LIMIT_VARIABLE_NUMBER, 32);
+  sqlite3_limit(h, SQLITE_LIMIT_TRIGGER_DEPTH, 10);
+  db.exec("PRAGMA cell_size_check=ON; PRAGMA mmap_size=0; PRAGMA temp_store=MEMORY; "
+          "PRAGMA foreign_keys=OFF; PRAGMA busy_timeout=0");
+  if (readOnly) db.exec("PRAGMA query_only=ON");
+}
+
+void Document::checkFormat(int64_t) {
+  bool ok = false;
+  try {
+    ok = db_->queryInt("PRAGMA application_id") == Schema::kApplicationId &&
+         db_->queryInt("PRAGMA user_version") == Schema::kVersion && Schema::matches(*db_);
+    if (ok) {
+      Statement root(*db_, "SELECT kind FROM entries WHERE id=1 AND parent=0");
+      ok = root.step() && root.int64(0) == 0;
+    }
+  } catch (const EngineError &e) {
+    if (e.id() == ErrorId::OutOfMemory) throw;
+    throw EngineError(ErrorId::Damaged, "damaged Arbora document: " + path(), path(), e.comments());
+  }
+  if (!ok) throw EngineError(ErrorId::Damaged, "damaged Arbora document: " + path(), path(), "unexpected schema");
+}
+
+void Document::loadDefaults() {
+  Statement s(*db_, "SELECT key, value FROM meta WHERE key IN ('packmethod', 'packlevel')");
+  int method = VSK_PACK_ZSTD, level = 3;
+  while (s.step()) {
+    if (s.text(0) == "packmethod") method = static_cast<int>(s.int64(1));
+    else level = static_cast<int>(s.int64(1));
+  }
+  if (!ChunkCodec::isValidMethod(method)) method = VSK_PACK_ZSTD;
+  if (!ChunkCodec::isValidLevel(method, level)) level = ChunkCodec::standardLevel(method);
+  defaultMethod_ = method;
+  defaultLevel_ = level;
+}
+
+Statement &Document::sql(const char *text) {
+  auto &slot = statements_[text];
+  if (!slot) slot = std::make_unique<Statement>(*db_, text);
+  else slot->reset();
+  return *slot;
+}
+
+void Document::damaged(const std::string &detail) {
+  throw EngineError(ErrorId::Damaged, "damaged Arbora document: " + path(), path(), detail);
+}
+
+void Document::requireWritable() {
+  if (readOnly_) throw EngineError(ErrorId::ReadOnly, "the document is open read-only: " + path(), path());
+}
+
+void Document::touch() { modified_ = true; }
+
+void Document::save() {
+  if (readOnly_ || !inTransaction_) return;
+  db_->exec("COMMIT");
+  inTransaction_ = false;
+  db_->exec("BEGIN IMMEDIATE");
+  inTransaction_ = true;
+  modified_ = false;
+}
+
+void Document::close() {
+  if (readOnly_ || !inTransaction_) return;
+  statements_.clear();
+  db_->exec("COMMIT");
+  inTransaction_ = false;
+  modified_ = false;
+}
+
+std::optional<int64_t> Document::lookupChild(int64_t folder, std::string_view name, EntryKind *kind) {
+  Statement &s = sql("SELECT id, kind FROM entries WHERE parent=?1 AND name=?2 AND id<>1");
+  s.bind(1, folder).bind(2, name);
+  if (!s.step()) return std::nullopt;
+  if (kind) *kind = s.int64(1) == 0 ? EntryKind::Folder : EntryKind::File;
+  return s.int64(0);
+}
+
+int64_t Document::createEntry(int64_t parent, std::string_view name, EntryKind kind) {
+  requireWritable();
+  if (!PathParts::isValidName(name))
+    throw EngineError(ErrorId::InvalidArgument, "not a valid name: " + std::string(name), std::string(name));
+  Statement &last = sql("SELECT coalesce(max(ordinal), 0) FROM entries WHERE parent=?1");
+  last.bind(1, parent);
+  int64_t ordinal = last.step() ? last.int64(0) + 1 : 1;
+  int64_t now = TimeStamp::now();
+  Statement &insert = sql(
+      "INSERT INTO entries(parent, kind, name, hint, sealed, attr, appattr, ctime, mtime, ordinal, size, "
+      "method, level, extras) VALUES(?1, ?2, ?3, '', NULL, 0, 0, ?4, ?4, ?5, 0, ?6, ?7, x'')");
+  insert.bind(1, parent).bind(2, static_cast<int>(kind)).bind(3, name).bind(4, now).bind(5, ordinal);
+  insert.bind(6, defaultMethod_).bind(7, defaultLevel_).run();
+  touch();
+  return sqlite3_last_insert_rowid(db_->handle());
+}
+
+int64_t Document::findChild(int64_t folder, std::string_view name, std::optional<EntryKind> kind, bool create) {
+  EntryKind found;
+  if (auto id = lookupChild(folder, name, &found)) {
+    if (kind && *kind != found) {
+      std::string where = pathOf(folder) + std::string(name);
+      if (create)
+        throw EngineError(ErrorId::Exists,
+                          std::string(found == EntryKind::File ? "a file" : "a folder") +
+                              " of that name already exists: " + where, where);
+      notFound(where);
+    }
+    return *id;
+  }
+  if (!create) notFound(pathOf(folder) + std::string(name));
+  return createEntry(folder, name, kind.value_or(EntryKind::Folder));
+}
+
+int64_t Document::find(std::string_view path, std::optional<EntryKind> kind, bool create) {
+  std::vector<std::string_view> names;
+  if (!PathParts::split(path, names)) notFound(path);
+  if (names.empty()) {
+    if (kind == EntryKind::File) notFound(path);
+    return Schema::kRootId;
+  }
+  int64_t id = Schema::kRootId;
+  for (size_t i = 0; i < names.size(); ++i) {
+    bool last = i + 1 == names.size();
+    EntryKind want = last ? kind.value_or(EntryKind::Folder) : EntryKind::Folder;
+    EntryKind found;
+    auto child = lookupChild(id, names[i], &found);
+    if (!child) {
+      if (!create) notFound(path);
+      id = createEntry(id, names[i], want);
+      continue;
+    }
+    if ((!last || kind) && found != want) {
+      if (create)
+        throw EngineError(ErrorId::Exists,
+                          std::string(found == EntryKind::File ? "a file" : "a folder") +
+                              " of that name already exists: " + std::string(path), std::string(path));
+      notFound(path);
+    }
+    id = *child;
+  }
+  return id;
+}
+
+Entry Document::entry(int64_t id) {
+  Statement &s = sql("SELECT parent, kind, name, hint, attr, appattr, ctime, mtime, size, method, level, "
+                     "extras FROM entries WHERE id=?1");
+  s.bind(1, id);
+  if (!s.step()) notFound("#" + std::to_string(id));
+  Entry e;
+  e.id = id;
+  e.parent = s.int64(0);
+  e.kind = s.int64(1) == 0 ? EntryKind::Folder : EntryKind::File;
+  e.name = s.text(2);
+  e.hint = s.text(3);
+  e.attr = static_cast<int32_t>(s.int64(4));
+  e.appAttr = static_cast<int32_t>(s.int64(5));
+  e.created = s.int64(6);
+  e.modified = s.int64(7);
+  e.size = s.int64(8);
+  e.method = static_cast<int>(s.int64(9));
+  e.level = static_cast<int>(s.int64(10));
+  e.extras = decodeExtras(s.blob(11), s.size(11));
+  return e;
+}
+
+std::string Document::pathOf(int64_t id) {
+  std::vector<std::string> names;
+  Statement &s = sql("SELECT parent, name FROM entries WHERE id=?1");
+  while (id != Schema::kRootId && names.size() <= PathParts::kMaxDepth) {
+    s.reset();
+    s.bind(1, id);
+    if (!s.step()) break;
+    names.emplace_back(s.text(1));
+    id = s.int64(0);
+  }
+  std::string path = "\\";
+  for (auto it = names.rbegin(); it != names.rend(); ++it) path += *it + "\\";
+  return path;
+}
+
+std::vector<ChildInfo> Document::children(int64_t folder) {
+  std::vector<ChildInfo> list;
+  Statement &s = sql("SELECT kind, name, hint, attr FROM entries WHERE parent=?1 AND id<>1 ORDER BY ordinal");
+  s.bind(1, folder);
+  while (s.step())
+    list.push_back({s.int64(0) == 0, std::string(s.text(1)), std::string(s.text(2)), static_cast<int32_t>(s.int64(3))});
+  return list;
+}
+
+int32_t Document::countChildren(int64_t folder, EntryKind kind) {
+  Statement &s = sql("SELECT count(*) FROM entries WHERE parent=?1 AND kind=?2 AND id<>1");
+  s.bind(1, folder).bind(2, static_cast<int>(kind));
+  return s.step() ? static_cast<int32_t>(s.int64(0)) : 0;
+}
+
+int32_t Document::indexOf(int64_t id) {
+  Entry e = entry(id);
+  if (id == Schema::kRootId) return 0;
+  Statement &s = sql("SELECT count(*) FROM entries WHERE parent=?1 AND id<>1 AND "
+                     "ordinal < (SELECT ordinal FROM entries WHERE id=?2)");
+  s.bind(1, e.parent).bind(2, id);
+  return s.step() ? static_cast<int32_t>(s.int64(0)) : 0;
+}
+
+void Document::setName(int64_t id, std::string_view name) {
+  requireWritable();
+  if (id == Schema::kRootId || !PathParts::isValidName(name))
+    throw EngineError(ErrorId::InvalidArgument, "not a valid name: " + std::string(name), std::string(name));
+  Entry e = entry(id);
+  if (auto other = lookupChild(e.parent, name); other && *other != id) {
+    std::string where = pathOf(e.parent) + std::string(name);
+    throw EngineError(ErrorId::Exists, "an entry of that name already exists: " + where, where);
+  }
+  Statement &s = sql("UPDATE entries SET name=?2 WHERE id=?1");
+  s.bind(1, id).bind(2, name).run();
+  touch();
+}
+
+void Document::setHint(int64_t id, std::string_view hint) {
+  requireWritable();
+  if (hint.size() > PathParts::kMaxHintBytes)
+    throw EngineError(ErrorId::TooLarge, "the hint is too long for " + pathOf(id), pathOf(id));
+  entry(id);
+  Statement &s = sql("UPDATE entries SET hint=?2 WHERE id=?1");
+  s.bind(1, id).bind(2, hint).run();
+  touch();
+}
+
+void Document::setAttr(int64_t id, int32_t attr) {
+  requireWritable();
+  entry(id);
+  Statement &s = sql("UPDATE entries SET attr=?2 WHERE id=?1");
+  s.bind(1, id).bind(2, attr).run();
+  touch();
+}
+
+void Document::setAppAttr(int64_t id, int32_t appAttr) {
+  requireWritable();
+  entry(id);
+  Statement &s = sql("UPDATE entries SET appattr=?2 WHERE id=?1");
+  s.bind(1, id).bind(2, appAttr).run();
+  touch();
+}
+
+void Document::setTime(int64_t id, int which, int64_t stamp) {
+  requireWritable();
+  entry(id);
+  Statement &s = sql(which == VSK_TIME_CREATED ? "UPDATE entries SET ctime=?2 WHERE id=?1"
+                                               : "UPDATE entries SET mtime=?2 WHERE id=?1");
+  s.bind(1, id).bind(2, stamp).run();
+  touch();
+}
+
+void Document::setExtras(int64_t id, const std::vector<int32_t> &extras) {
+  requireWritable();
+  if (extras.size() > kMaxExtras)
+    throw EngineError(ErrorId::TooLarge, "too many extras for " + pathOf(id), pathOf(id));
+  entry(id);
+  std::string blob = encodeExtras(extras);
+  Statement &s = sql("UPDATE entries SET extras=?2 WHERE id=?1");
+  s.bind(1, id).bindBlob(2, blob.data(), blob.size()).run();
+  touch();
+}
+
+void Document::setDefaultPack(int method, int level) {
+  requireWritable();
+  if (!ChunkCodec::isValidMethod(method) || !ChunkCodec::isValidLevel(method, level))
+    throw EngineError(ErrorId::InvalidArgument,
+                      "pack method " + std::to_string(method) + " has no level " + std::to_string(level));
+  Statement &s = sql("INSERT OR REPLACE INTO meta(key, value) VALUES('packmethod', ?1), ('packlevel', ?2)");
+  s.bind(1, method).bind(2, level).run();
+  defaultMethod_ = method;
+  defaultLevel_ = level;
+  touch();
+}
+
+void Document::importFile(int64_t file, const std::string &diskPath, int method, int level) {
+  requireWritable();
+  if (!ChunkCodec::isValidMethod(method) || !ChunkCodec::isValidLevel(method, level))
+    throw EngineError(ErrorId::InvalidArgument,
+                      "pack method " + std::to_string(method) + " has no level " + std::to_string(level));
+  FileDescriptor fd(::open(diskPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  struct stat st;
+  if (!fd.valid() || fstat(fd.get(), &st) != 0)
+    throw EngineError(ErrorId::Io, "cannot read " + diskPath + ": " + std::strerror(errno), diskPath);
+  if (!S_ISREG(st.st_mode))
+    throw EngineError(ErrorId::InvalidArgument, "not a file: " + diskPath, diskPath);
+  if (st.st_size > kMaxFileSize)
+    throw EngineError(ErrorId::TooLarge, "the file is too large (2 GiB or more): " + diskPath, diskPath);
+  if (entry(file).kind != EntryKind::File) notFound(pathOf(file));
+
+  db_->exec("SAVEPOINT import");
+  try {
+    sql("DELETE FROM chunks WHERE file=?1").bind(1, file).run();
+    std::vector<uint8_t> raw(ChunkCodec::kChunkSize), packed;
+    Statement &insert = sql("INSERT INTO chunks(file, seq, size, data) VALUES(?1, ?2, ?3, ?4)");
+    int64_t total = 0;
+    for (int64_t seq = 0;; ++seq) {
+      size_t filled = 0;
+      while (filled < raw.size()) {
+        ssize_t n = ::read(fd.get(), raw.data() + filled, raw.size() - filled);
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          throw EngineError(ErrorId::Io, "cannot read " + diskPath + ": " + std::strerror(errno), diskPath);
+        }
+        if (n == 0) break;
+        filled += static_cast<size_t>(n);
+      }
+      if (filled == 0) break;
+      total += static_cast<int64_t>(filled);
+      if (total > kMaxFileSize)
+        throw EngineError(ErrorId::TooLarge, "the file is too large (2 GiB or more): " + diskPath, diskPath);
+      bool isPacked = codec_.pack(method, level, raw.data(), filled, packed);
+      insert.reset();
+      insert.bind(1, file).bind(2, seq).bind(3, static_cast<int64_t>(filled));
+      if (isPacked) insert.bindBlob(4, packed.data(), packed.size());
+      else insert.bindBlob(4, raw.data(), filled);
+      insert.run();
+      if (filled < raw.size()) break;
+    }
+    Statement &update = sql("UPDATE entries SET size=?2, method=?3, level=?4, mtime=?5 WHERE id=?1");
+    update.bind(1, file).bind(2, total).bind(3, method).bind(4, level).bind(5, TimeStamp::now()).run();
+    db_->exec("RELEASE import");
+  } catch (...) {
+    sqlite3_exec(db_->handle(), "ROLLBACK TO import; RELEASE import", nullptr, nullptr, nullptr);
+    throw;
+  }
+  touch();
+}
+
+int64_t Document::exportFile(int64_t file, const std::string &diskPath) {
+  Entry e = entry(file);
+  if (e.kind != EntryKind::File) notFound(pathOf(file));
+  if (e.size < 0 || e.size > kMaxFileSize) damaged("file size out of range");
+  // The chunks are read before the target is touched only as far as one chunk: a damaged chunk
+  // anywhere makes the export fail and the temporary file go.
+  ExportFile out(diskPath);
+  std::vector<uint8_t> raw(ChunkCodec::kChunkSize);
+  Statement &s = sql("SELECT seq, size, data FROM chunks WHERE file=?1 ORDER BY seq");
+  s.bind(1, file);
+  int64_t total = 0;
+  for (int64_t seq = 0; s.step(); ++seq) {
+    int64_t size = s.int64(1);
+    if (s.int64(0) != seq || size <= 0 || size > static_cast<int64_t>(ChunkCodec::kChunkSize) ||
+        total + size > e.size)
+      damaged("content of " + pathOf(file) + " is out of order");
+    if (!codec_.unpack(e.method, static_cast<const uint8_t *>(s.blob(2)), static_cast<size_t>(s.size(2)),
+                       static_cast<size_t>(size), raw.data()))
+      damaged("content of " + pathOf(file) + " does not unpack");
+    out.write(raw.data(), static_cast<size_t>(size));
+    total += size;
+  }
+  if (total != e.size) damaged("content of " + pathOf(file) + " is incomplete");
+  out.commit();
+  return total;
+}
+
+int64_t Document::packedSize(int64_t file) {
+  Statement &s = sql("SELECT total(length(data)) FROM chunks WHERE file=?1");
+  s.bind(1, file);
+  return s.step() ? s.int64(0) : 0;
+}
+
+int64_t Document::pageCount() { return db_->queryInt("PRAGMA page_count"); }
+int64_t Document::pageSize() { return db_->queryInt("PRAGMA page_size"); }
+int64_t Document::freePageCount() { return db_->queryInt("PRAGMA freelist_count"); }
+int64_t Document::contentBytes() {
+  Statement &s = sql("SELECT total(length(data)) FROM chunks");
+  return s.step() ? s.int64(0) : 0;
+}
+
+}  // namespace vsk

@@ -1,0 +1,280 @@
+// Documents written through the engine's entry points and read back in read-only mode.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "support/EngineLib.h"
+
+namespace {
+
+EngineLib &E() { return EngineLib::get(); }
+
+struct Child {
+  bool folder;
+  std::string name, hint;
+  int32_t attr;
+  bool operator==(const Child &o) const {
+    return std::tie(folder, name, hint, attr) == std::tie(o.folder, o.name, o.hint, o.attr);
+  }
+};
+
+int32_t VSKCALL collect(uint8_t isFolder, const char *name, const char *hint, int32_t attr, void *context) {
+  static_cast<std::vector<Child> *>(context)->push_back({isFolder != 0, name, hint, attr});
+  return 1;
+}
+
+std::vector<Child> childrenOf(vsk_handle doc, const char *path) {
+  std::vector<Child> children;
+  EXPECT_NE(E().vsk_enum_entries(doc, path, collect, 0, &children), 0) << E().lastError();
+  return children;
+}
+
+class DocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path = dir.file("notes.olv");
+    doc = E().vsk_open_ex(path.c_str(), VSK_MODE_CREATE, nullptr, 0);
+    ASSERT_NE(doc, 0u) << E().lastError();
+  }
+  void TearDown() override {
+    if (doc) E().vsk_close(doc);
+  }
+  // Closes the writer and opens the document read-only.
+  void reopen() {
+    E().vsk_close(doc);
+    doc = E().vsk_open_ex(path.c_str(), VSK_MODE_READONLY, nullptr, 0);
+    ASSERT_NE(doc, 0u) << E().lastError();
+  }
+  vsk_handle importBytes(const std::string &enginePath, const std::string &bytes, int method, int level) {
+    std::string disk = dir.file("import.bin");
+    writeFileBytes(disk, bytes);
+    return E().vsk_import_file(doc, disk.c_str(), enginePath.c_str(), method, level);
+  }
+  std::string exportBytes(const std::string &enginePath) {
+    std::string disk = dir.file("export.bin");
+    int32_t written = E().vsk_export_file(doc, enginePath.c_str(), disk.c_str());
+    EXPECT_GE(written, 0) << E().lastError();
+    std::string bytes = readFileBytes(disk);
+    EXPECT_EQ(static_cast<size_t>(written), bytes.size());
+    return bytes;
+  }
+
+  TempDir dir;
+  std::string path;
+  vsk_handle doc = 0;
+};
+
+TEST_F(DocumentTest, TreeOfFoldersAndFilesReadsBack) {
+  vsk_handle item = E().vsk_get_folder(doc, "\\Organizer\\data\\A\\", 1);
+  ASSERT_NE(item, 0u) << E().lastError();
+  ASSERT_TRUE(E().vsk_entry_sethint(item, "First item"));
+  vsk_handle child = E().vsk_get_folder(doc, "\\Organizer\\data\\A\\B", 1);
+  ASSERT_TRUE(E().vsk_entry_sethint(child, "Child \xC3\xA9"));
+  vsk_handle note = E().vsk_folder_getfile(item, "_~_~_notes.rtf", 1);
+  ASSERT_NE(note, 0u) << E().lastError();
+  ASSERT_NE(importBytes("\\Organizer\\data\\A\\_~_~_notes.rtf", "{\\rtf1 hello}", -1, 0), 0u) << E().lastError();
+  vsk_handle link = importBytes("\\Organizer\\data\\A\\report.lnk", "URL=file:///tmp/report.txt\r\n", 0, 0);
+  ASSERT_TRUE(E().vsk_entry_setappattr(link, VSK_APPATTR_LINKED_FILE));
+  ASSERT_TRUE(E().vsk_save(doc)) << E().lastError();
+  reopen();
+
+  EXPECT_EQ(childrenOf(doc, "\\Organizer\\data\\"), (std::vector<Child>{{true, "A", "First item", 0}}));
+  EXPECT_EQ(childrenOf(doc, "\\Organizer\\data\\A\\"),
+            (std::vector<Child>{{true, "B", "Child \xC3\xA9", 0}, {false, "_~_~_notes.rtf", "", 0}, {false, "report.lnk", "", 0}}));
+  vsk_handle folder = E().vsk_get_folder(doc, "\\Organizer\\data\\A\\", 0);
+  ASSERT_NE(folder, 0u);
+  EXPECT_STREQ(E().vsk_entry_gethint(folder), "First item");
+  EXPECT_STREQ(E().vsk_entry_getname(folder), "A");
+  vsk_handle linkFile = E().vsk_folder_getfile(folder, "report.lnk", 0);
+  EXPECT_EQ(E().vsk_entry_getappattr(linkFile), VSK_APPATTR_LINKED_FILE);
+  EXPECT_EQ(E().vsk_entry_getowner(linkFile), folder);
+  EXPECT_EQ(exportBytes("\\Organizer\\data\\A\\_~_~_notes.rtf"), "{\\rtf1 hello}");
+  EXPECT_EQ(E().vsk_folder_subfoldercount(folder), 1);
+  EXPECT_EQ(E().vsk_folder_filescount(folder), 2);
+  EXPECT_EQ(E().vsk_isreadonly(doc), 1);
+  // Writing is refused in read-only mode, with a message.
+  EXPECT_EQ(E().vsk_get_folder(doc, "\\Organizer\\data\\New\\", 1), 0u);
+  EXPECT_NE(E().lastError().find("read-only"), std::string::npos) << E().lastError();
+}
+
+TEST_F(DocumentTest, SiblingsKeepTheOrderTheyWereWrittenIn) {
+  for (const char *name : {"zeta", "Alpha", "mid", "beta"})
+    ASSERT_NE(E().vsk_get_folder(doc, (std::string("\\F\\") + name).c_str(), 1), 0u);
+  importBytes("\\F\\aaa.txt", "x", -1, 0);
+  reopen();
+  std::vector<std::string> names;
+  for (const auto &c : childrenOf(doc, "\\F")) names.push_back(c.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"zeta", "Alpha", "mid", "beta", "aaa.txt"}));
+  EXPECT_EQ(E().vsk_entry_getindex(E().vsk_get_folder(doc, "\\F\\mid", 0)), 2);
+}
+
+TEST_F(DocumentTest, NamesIgnoreAsciiCaseOnly) {
+  vsk_handle a = E().vsk_get_folder(doc, "\\Organizer\\Data\\Item", 1);
+  ASSERT_NE(a, 0u);
+  // The same names in other case reach the same entries and create nothing new.
+  EXPECT_EQ(E().vsk_get_folder(doc, "\\ORGANIZER\\data\\iTEM\\", 1), a);
+  EXPECT_EQ(E().vsk_get_foldercount(doc, "\\organizer\\DATA"), 1);
+  // A file may not take a sibling folder's name in any case.
+  EXPECT_EQ(E().vsk_get_file(doc, "\\Organizer\\data\\ITEM", 1), 0u);
+  EXPECT_NE(E().lastError().find("already exists"), std::string::npos) << E().lastError();
+  // Renaming onto a sibling's name in other case is refused.
+  ASSERT_NE(E().vsk_get_folder(doc, "\\Organizer\\data\\Other", 1), 0u);
+  EXPECT_EQ(E().vsk_rename(doc, "\\Organizer\\data\\Other", "ITEM"), 0);
+  // Letters beyond ASCII are distinct in either case.
+  ASSERT_NE(E().vsk_get_folder(doc, "\\Organizer\\data\\\xC3\xA9t\xC3\xA9", 1), 0u);
+  ASSERT_NE(E().vsk_get_folder(doc, "\\Organizer\\data\\\xC3\x89t\xC3\x89", 1), 0u);
+  EXPECT_EQ(E().vsk_get_foldercount(doc, "\\Organizer\\data"), 4);
+  // A name only differing in case may replace the entry's own name.
+  EXPECT_EQ(E().vsk_rename(doc, "\\Organizer\\data\\Other", "OTHER"), 1) << E().lastError();
+}
+
+TEST_F(DocumentTest, InvalidNamesAndPathsFailWithAMessage) {
+  for (const char *path : {"\\a\\\\b", "\\a\\..\\", "\\a\\x/y", "\\tab\there"}) {
+    EXPECT_EQ(E().vsk_get_folder(doc, path, 1), 0u) << path;
+    EXPECT_FALSE(E().lastError().empty()) << path;
+  }
+  EXPECT_EQ(E().vsk_get_folder(doc, "\\missing\\", 0), 0u);
+  EXPECT_EQ(E().lastError(), "no such item: \\missing\\");
+}
+
+TEST_F(DocumentTest, RemovedEntriesStayReadableAndMarked) {
+  ASSERT_NE(E().vsk_get_folder(doc, "\\Organizer\\data\\Gone", 1), 0u);
+  ASSERT_NE(E().vsk_get_folder(doc, "\\Organizer\\data\\Kept", 1), 0u);
+  importBytes("\\Organizer\\data\\Gone\\file.txt", "still here", -1, 0);
+  ASSERT_EQ(E().vsk_mark_removed(doc, "\\Organizer\\data\\Gone", 1), 1) << E().lastError();
+  vsk_handle kept = E().vsk_get_folder(doc, "\\Organizer\\data\\Kept", 0);
+  ASSERT_TRUE(E().vsk_entry_setattr(kept, 1 | VSK_ATTR_REMOVED));
+  ASSERT_TRUE(E().vsk_entry_unremove(kept));
+  reopen();
+  EXPECT_EQ(childrenOf(doc, "\\Organizer\\data"),
+            (std::vector<Child>{{true, "Gone", "", VSK_ATTR_REMOVED}, {true, "Kept", "", 1}}));
+  EXPECT_EQ(exportBytes("\\Organizer\\data\\Gone\\file.txt"), "still here");
+}
+
+TEST_F(DocumentTest, TimesAndExtrasReadBack) {
+  vsk_handle item = E().vsk_get_folder(doc, "\\Organizer\\data\\T", 1);
+  vsk_time created{1999, 12, 31, 0, 23, 59, 58, 999}, modified{2024, 2, 29, 0, 0, 0, 1, 0};
+  ASSERT_TRUE(E().vsk_entry_settime(item, VSK_TIME_CREATED, &created)) << E().lastError();
+  ASSERT_TRUE(E().vsk_entry_settime(item, VSK_TIME_MODIFIED, &modified)) << E().lastError();
+  vsk_time invalid{2023, 2, 29, 0, 0, 0, 0, 0};
+  EXPECT_FALSE(E().vsk_entry_settime(item, VSK_TIME_MODIFIED, &invalid));
+  EXPECT_EQ(E().vsk_entry_getextra(item, 0, -1), -1);
+  EXPECT_EQ(E().vsk_entry_addextra(item, 26), 0);
+  EXPECT_EQ(E().vsk_entry_addextra(item, -7), 1);
+  EXPECT_TRUE(E().vsk_entry_insextra(item, 0, 5));
+  EXPECT_TRUE(E().vsk_entry_delextra_val(item, 26));
+  EXPECT_FALSE(E().vsk_entry_delextra_pos(item, 2));
+  reopen();
+  item = E().vsk_get_folder(doc, "\\Organizer\\data\\T", 0);
+  vsk_time out{};
+  ASSERT_TRUE(E().vsk_entry_gettime(&out, item, VSK_TIME_CREATED));
+  EXPECT_EQ(E()._vsk_comparetime(&out, &created), 0);
+  ASSERT_TRUE(E().vsk_entry_gettime(&out, item, VSK_TIME_MODIFIED));
+  EXPECT_EQ(E()._vsk_comparetime(&out, &modified), 0);
+  EXPECT_EQ(E()._vsk_comparetime(&created, &modified), -1);
+  EXPECT_EQ(E().vsk_entry_getextra_count(item), 2);
+  EXPECT_EQ(E().vsk_entry_getextra(item, 0, -1), 5);
+  EXPECT_EQ(E().vsk_entry_getextra(item, 1, -1), -7);
+  EXPECT_EQ(E().vsk_entry_getextra(item, 2, -1), -1);
+}
+
+TEST_F(DocumentTest, EnumerationStopsWhenTheCallbackSaysSo) {
+  for (const char *name : {"a", "b", "c"}) E().vsk_get_folder(doc, (std::string("\\") + name).c_str(), 1);
+  int calls = 0;
+  auto stopAtSecond = [](uint8_t, const char *, const char *, int32_t, void *context) -> int32_t {
+    return ++*static_cast<int *>(context) < 2;
+  };
+  EXPECT_NE(E().vsk_enum_entries(doc, "\\", stopAtSecond, 0, &calls), 0);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(E().vsk_enum_entries(doc, "\\nothing", collect, 0, nullptr), 0);
+}
+
+TEST_F(DocumentTest, HandlesAreChecked) {
+  vsk_handle folder = E().vsk_get_folder(doc, "\\X", 1);
+  vsk_handle closedDoc = doc;
+  reopen();
+  struct Case {
+    const char *what;
+    int32_t result;
+  } cases[] = {
+      {"zero document", E().vsk_get_filecount(0, "\\")},
+      {"closed document", E().vsk_get_filecount(closedDoc, "\\")},
+      {"made-up document", E().vsk_get_filecount(0x1234, "\\")},
+      {"entry of a closed document", E().vsk_folder_filescount(folder)},
+      {"made-up entry", E().vsk_folder_filescount(7)},
+      {"document used as entry", E().vsk_folder_filescount(doc)},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(c.result, -1) << c.what;
+  }
+  EXPECT_EQ(E().vsk_folder_filescount(0xdeadbeef), -1);
+  EXPECT_NE(E().lastError().find("invalid"), std::string::npos) << E().lastError();
+  E().vsk_close(closedDoc);  // a second close fails quietly
+  EXPECT_STREQ(E().vsk_entry_getname(12345), "");
+}
+
+// Every pack method and level, on text-like and on incompressible content.
+class PackTest : public DocumentTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(PackTest, ContentReadsBackExactly) {
+  auto [method, level] = GetParam();
+  std::string text = textLikeBytes(3 * 1048576 + 123, 7), noise = randomBytes(1048576 + 1, 9);
+  vsk_handle textFile = importBytes("\\text.txt", text, method, level);
+  ASSERT_NE(textFile, 0u) << E().lastError();
+  ASSERT_NE(importBytes("\\noise.bin", noise, method, level), 0u) << E().lastError();
+  reopen();
+  textFile = E().vsk_get_file(doc, "\\text.txt", 0);
+  EXPECT_EQ(E().vsk_file_getpackmethod(textFile), method);
+  EXPECT_EQ(E().vsk_file_getpacklevel(textFile), level);
+  EXPECT_EQ(E().vsk_file_getsize(textFile, VSK_SIZE_STORED), static_cast<int32_t>(text.size()));
+  int32_t packed = E().vsk_file_getsize(textFile, VSK_SIZE_PACKED);
+  if (method == VSK_PACK_STORED) EXPECT_EQ(packed, static_cast<int32_t>(text.size()));
+  else EXPECT_LT(packed, static_cast<int32_t>(text.size() / 2));
+  EXPECT_LE(E().vsk_file_getsize(E().vsk_get_file(doc, "\\noise.bin", 0), VSK_SIZE_PACKED),
+            static_cast<int32_t>(noise.size()));
+  EXPECT_TRUE(exportBytes("\\text.txt") == text);
+  EXPECT_TRUE(exportBytes("\\noise.bin") == noise);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, PackTest,
+                         ::testing::Values(std::make_tuple(VSK_PACK_STORED, 0), std::make_tuple(VSK_PACK_DEFLATE, 1),
+                                           std::make_tuple(VSK_PACK_DEFLATE, 9), std::make_tuple(VSK_PACK_ZSTD, 1),
+                                           std::make_tuple(VSK_PACK_ZSTD, 19)));
+
+TEST_F(DocumentTest, EmptyAndLargeFiles) {
+  ASSERT_NE(importBytes("\\empty", "", VSK_PACK_ZSTD, 3), 0u) << E().lastError();
+  std::string big = textLikeBytes(64u << 20, 3);
+  ASSERT_NE(importBytes("\\big", big, VSK_PACK_ZSTD, 3), 0u) << E().lastError();
+  reopen();
+  EXPECT_EQ(exportBytes("\\empty"), "");
+  EXPECT_EQ(E().vsk_file_getsize(E().vsk_get_file(doc, "\\empty", 0), VSK_SIZE_PACKED), 0);
+  EXPECT_TRUE(exportBytes("\\big") == big);
+}
+
+TEST_F(DocumentTest, PackMethodsAndLevelsAreChecked) {
+  EXPECT_EQ(importBytes("\\a", "x", 3, 1), 0u);
+  EXPECT_EQ(importBytes("\\a", "x", VSK_PACK_ZSTD, 20), 0u);
+  EXPECT_EQ(importBytes("\\a", "x", VSK_PACK_DEFLATE, 10), 0u);
+  EXPECT_FALSE(E().lastError().empty());
+  EXPECT_STREQ(E()._get_packname(VSK_PACK_ZSTD), "zstd");
+  ASSERT_TRUE(E().vsk_set_defpackmethod(doc, VSK_PACK_DEFLATE));
+  ASSERT_TRUE(E().vsk_set_defpacklevel(doc, 9));
+  EXPECT_FALSE(E().vsk_set_defpacklevel(doc, 12));
+  vsk_handle file = importBytes("\\b", "y", -1, 0);
+  EXPECT_EQ(E().vsk_file_getpackmethod(file), VSK_PACK_DEFLATE);
+  EXPECT_EQ(E().vsk_file_getpacklevel(file), 9);
+  reopen();
+  EXPECT_EQ(E().vsk_get_defpackmethod(doc), VSK_PACK_DEFLATE);
+  EXPECT_EQ(E().vsk_get_defpacklevel(doc), 9);
+}
+
+TEST_F(DocumentTest, ImportOfAMissingFileLeavesTheOldContent) {
+  importBytes("\\keep", "old content", -1, 0);
+  EXPECT_EQ(E().vsk_import_file(doc, dir.file("nothing-here").c_str(), "\\keep", -1, 0), 0u);
+  EXPECT_NE(E().lastError().find("nothing-here"), std::string::npos) << E().lastError();
+  EXPECT_EQ(exportBytes("\\keep"), "old content");
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vsk/vsk.h"
+
+// The engine as the viewer sees it: loaded with dlopen from OLV_ENGINE_PATH and bound by name.
+// A slot is null when the engine does not export that entry point.
+struct EngineLib {
+  static EngineLib &get();
+
+#define VSK_TEST_SLOT(name, result, params) vsk_fn_##name name = nullptr;
+  VSK_ENTRY_POINTS(VSK_TEST_SLOT)
+#undef VSK_TEST_SLOT
+
+  std::string lastError() const { return _error_getmsg(); }
+
+ private:
+  EngineLib();
+  void *library_ = nullptr;
+};
+
+// A fresh folder, removed with its contents at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+  const std::string &path() const { return path_; }
+  std::string file(const std::string &name) const { return path_ + "/" + name; }
+  // Names of everything inside the folder, sorted.
+  std::vector<std::string> list() const;
+
+ private:
+  std::string path_;
+};
+
+std::string readFileBytes(const std::string &path);
+void writeFileBytes(const std::string &path, const std::string &bytes);
+// Deterministic bytes that compress about as well as text does.
+std::string textLikeBytes(size_t size, uint32_t seed);
+// Deterministic bytes that do not compress.
+std::string randomBytes(size_t size, uint32_t seed);
