@@ -1,0 +1,19 @@
+#include "TAutoRemoveFile.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+TAutoRemoveFile::~TAutoRemoveFile() {
+  if (m_path.isEmpty()) return;
+  const QByteArray native = QFile::encodeName(m_path);
+  struct stat info;
+  if (::lstat(native.constData(), &info) != 0) return;
+  // A symbolic link is removed itself; what it points to is left alone.
+  if (m_clearReadOnly && !S_ISLNK(info.st_mode)) ::chmod(native.constData(), info.st_mode | S_IWUSR);
+  if (S_ISDIR(info.st_mode))
+    ::rmdir(native.constData());
+  else
+    ::unlink(native.constData());
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+namespace MyTools {
+
+// The per-user private temporary folder "<system temp>/olvview-<uid>/" (mode 0700, ours, not a
+// symbolic link), created when missing; always ends in "/". Should that name be taken by
+// something else, a fresh private folder made for this process stands in. Empty when no
+// private folder can be had.
+QString TempFolder();
+
+}  // namespace MyTools
+
+// Makes unique, empty temporary files: prefix (at most 3 characters) + hex number + ".TMP".
+// Destroying it deletes nothing; a TAutoRemoveFile does that.
+class TTempFile {
+public:
+  // folder empty: the private temporary folder. absolute: folder is used as given; otherwise it
+  // is taken below the private temporary folder. prefix empty: "~zq".
+  explicit TTempFile(const QString& folder = QString(), const QString& prefix = QString(),
+                     bool absolute = false);
+  virtual ~TTempFile() = default;
+
+  const QString& GetFolder() const { return m_folder; }
+  const QString& GetPrefix() const { return m_prefix; }
+  const QString& GetName() const { return m_name; }
+
+  // Creates a new empty file (O_CREAT | O_EXCL, never through a symbolic link) and returns its
+  // path. A missing folder is created (one level) first; when even then no name can be made
+  // the internal-failure signal is raised. When the folder exists but refuses the file, the
+  // name is empty.
+  const QString& GetTempName();
+
+private:
+  bool TryCreate();
+
+  QString m_folder;
+  QString m_prefix;
+  QString m_name;
+};

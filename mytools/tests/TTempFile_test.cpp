@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "TAutoRemoveFile.h"
+#include "TObjList.h"
+#include "TTempFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Points the system temporary folder at a fresh folder for each test, so the private folder
+// and every "~zq" file made here vanish with it.
+class TempFolderTest : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_root.isValid());
+    m_savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(m_root.path()));
+  }
+  void TearDown() override {
+    if (m_savedTmp.isEmpty())
+      qunsetenv("TMPDIR");
+    else
+      qputenv("TMPDIR", m_savedTmp);
+  }
+  QString Private() const { return QString("%1/olvview-%2/").arg(m_root.path()).arg(getuid()); }
+
+  QTemporaryDir m_root;
+  QByteArray m_savedTmp;
+};
+
+TEST_F(TempFolderTest, DefaultsGiveTwoDistinctEmptyFilesInThePrivateFolder) {
+  TTempFile temp;
+  EXPECT_EQ(temp.GetFolder(), Private());
+  EXPECT_EQ(temp.GetPrefix(), "~zq");
+  EXPECT_TRUE(temp.GetName().isEmpty());
+  const QString first = temp.GetTempName();
+  const QString second = temp.GetTempName();
+  EXPECT_NE(first, second);
+  for (const QString& name : {first, second}) {
+    const QFileInfo info(name);
+    EXPECT_TRUE(info.isFile());
+    EXPECT_EQ(info.size(), 0);
+    EXPECT_EQ(info.absolutePath() + "/", Private());
+    EXPECT_TRUE(info.fileName().startsWith("~zq"));
+    EXPECT_TRUE(info.fileName().endsWith(".TMP"));
+    TAutoRemoveFile remove(name);
+  }
+  struct stat folder;
+  ASSERT_EQ(lstat(QFile::encodeName(Private()).constData(), &folder), 0);
+  EXPECT_EQ(folder.st_mode & 0777, 0700u);
+}
+
+struct FolderCase {
+  const char* folder;
+  const char* prefix;
+  bool absolute;
+  const char* expectedFolder;  // "@" stands for the private folder without its "/"
+  const char* expectedPrefix;
+};
+
+class TempFileFolderTest : public TempFolderTest, public testing::WithParamInterface<FolderCase> {};
+
+TEST_P(TempFileFolderTest, ComposesTheFolder) {
+  const FolderCase& c = GetParam();
+  QString base = Private();
+  base.chop(1);
+  const TTempFile temp(c.folder, c.prefix, c.absolute);
+  EXPECT_EQ(temp.GetFolder(), QString(c.expectedFolder).replace("@", base));
+  EXPECT_EQ(temp.GetPrefix(), c.expectedPrefix);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, TempFileFolderTest,
+    testing::Values(FolderCase{"", "", false, "@/", "~zq"},
+                    FolderCase{"", "", true, "@/", "~zq"},
+                    FolderCase{"sub/", "ab", false, "@/sub/", "ab"},
+                    FolderCase{"//sub", "abcdef", false, "@/sub", "abc"},
+                    FolderCase{"/var/x/", "p", true, "/var/x/", "p"},
+                    FolderCase{"", "a/b", false, "@/", "a_b"}));
+
+TEST_F(TempFolderTest, MakesAMissingFolderOneLevelDeep) {
+  TTempFile temp("fresh", "", false);
+  const QString name = temp.GetTempName();
+  TAutoRemoveFile removeFile(name);
+  TAutoRemoveFile removeFolder(Private() + "fresh");
+  EXPECT_TRUE(QFileInfo(name).isFile());
+  EXPECT_EQ(QFileInfo(name).absolutePath(), Private() + "fresh");
+}
+
+TEST_F(TempFolderTest, FolderTwoLevelsMissingIsAnInternalFailure) {
+  TTempFile temp("a/b", "", false);
+  EXPECT_THROW(temp.GetTempName(), int);
+}
+
+TEST_F(TempFolderTest, FolderThatRefusesFilesGivesAnEmptyName) {
+  const QString notAFolder = m_root.filePath("plain");
+  QFile(notAFolder).open(QIODevice::WriteOnly);
+  TTempFile temp(notAFolder, "", true);
+  EXPECT_TRUE(temp.GetTempName().isEmpty());
+}
+
+TEST_F(TempFolderTest, ForeignPrivateFolderIsNotUsed) {
+  // A symbolic link in place of the private folder must not be followed.
+  QTemporaryDir elsewhere;
+  QString link = Private();
+  link.chop(1);
+  ASSERT_EQ(symlink(QFile::encodeName(elsewhere.path()).constData(), QFile::encodeName(link).constData()), 0);
+  const QString folder = MyTools::TempFolder();
+  EXPECT_FALSE(folder.isEmpty());
+  EXPECT_NE(folder, Private());
+  EXPECT_FALSE(QFileInfo(folder).isSymLink());
+  TTempFile temp;
+  const QString name = temp.GetTempName();
+  TAutoRemoveFile remove(name);
+  EXPECT_TRUE(name.startsWith(folder));
+  EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+}
+
+TEST_F(TempFolderTest, OpenPrivateFolderIsClosedAgain) {
+  QString folder = Private();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  chmod(QFile::encodeName(folder).constData(), 0755);
+  EXPECT_EQ(MyTools::TempFolder(), folder);
+  struct stat info;
+  ASSERT_EQ(stat(QFile::encodeName(folder).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(TempFolderTest, AutoRemoveFile) {
+  const QString readOnly = m_root.filePath("readonly");
+  QFile(readOnly).open(QIODevice::WriteOnly);
+  chmod(QFile::encodeName(readOnly).constData(), 0444);
+  { TAutoRemoveFile remove(readOnly, true); }
+  EXPECT_FALSE(QFileInfo::exists(readOnly));
+  { TAutoRemoveFile remove(m_root.filePath("missing"), true); }  // nothing to do, no fault
+
+  // A link is removed without touching its target.
+  const QString target = m_root.filePath("target");
+  const QString link = m_root.filePath("link");
+  QFile(target).open(QIODevice::WriteOnly);
+  chmod(QFile::encodeName(target).constData(), 0444);
+  symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData());
+  { TAutoRemoveFile remove(link, true); }
+  EXPECT_FALSE(QFileInfo(link).isSymLink());
+  EXPECT_TRUE(QFileInfo(target).exists());
+}
+
+TEST_F(TempFolderTest, OwningListDeletesTheFilesWhenEmptied) {
+  TObjList<TAutoRemoveFile*> files(true, 16);
+  TTempFile temp;
+  QStringList names;
+  for (int i = 0; i < 3; ++i) {
+    names << temp.GetTempName();
+    files.Add(new TAutoRemoveFile(names.last()));
+  }
+  TAutoRemoveFile* kept = files.Extract(1);
+  files.Clear();
+  EXPECT_FALSE(QFileInfo::exists(names[0]));
+  EXPECT_TRUE(QFileInfo::exists(names[1]));
+  EXPECT_FALSE(QFileInfo::exists(names[2]));
+  delete kept;
+  EXPECT_FALSE(QFileInfo::exists(names[1]));
+}
+
+}  // namespace
