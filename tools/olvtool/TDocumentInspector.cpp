@@ -1,0 +1,288 @@
+#include "TDocumentInspector.h"
+
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "EOlvToolError.h"
+#include "TFindEntries.h"
+#include "TNameRules.h"
+#include "TPendingFile.h"
+#include "TToolEngine.h"
+
+namespace {
+
+// The entries of one engine folder, both kinds.
+bool Enumerate(const TToolEngine &engine, const QString &path, TFindEntries *entries,
+               bool withRemoved) {
+  entries->Mask = withRemoved ? TFindEntries::KeepAll : TFindEntries::DropRemoved;
+  entries->Kinds = TFindEntries::CollectFiles | TFindEntries::CollectFolders;
+  const QByteArray enginePath = path.toUtf8();
+  return engine.W().vsk_enum_entries(engine.Doc(), enginePath.constData(),
+                                     &TFindEntries::EntryCallback, 0, entries) != 0;
+}
+
+bool EntryTime(const TToolEngine &engine, vsk_handle entry, int32_t which, vsk_time *out) {
+  *out = vsk_time{};
+  return engine.W().vsk_entry_gettime(out, entry, which) >= 0 && out->year > 0 &&
+         out->month >= 1 && out->month <= 12 && out->day >= 1;
+}
+
+}  // namespace
+
+TDocumentInspector::TDocumentInspector(TToolEngine &engine, FILE *out)
+    : FEngine(engine), FOut(out) {}
+
+QString TDocumentInspector::Escape(const QString &text) {
+  QString result;
+  result.reserve(text.size());
+  for (QChar c : text) {
+    switch (c.unicode()) {
+      case '\\': result += QLatin1String("\\\\"); break;
+      case '\t': result += QLatin1String("\\t"); break;
+      case '\n': result += QLatin1String("\\n"); break;
+      case '\r': result += QLatin1String("\\r"); break;
+      default: result += c;
+    }
+  }
+  return result;
+}
+
+QString TDocumentInspector::FormatTime(const vsk_time &t) {
+  return QString::asprintf("%04u-%02u-%02u %02u:%02u:%02u", t.year, t.month, t.day, t.hour,
+                           t.minute, t.second);
+}
+
+QString TDocumentInspector::EntryLine(bool isFolder, const QString &path, const QString &name,
+                                      const QString &hint, int32_t attr) {
+  const TVSK_DllWrapper &w = FEngine.W();
+  const QByteArray enginePath = path.toUtf8();
+  const vsk_handle entry = isFolder ? w.vsk_get_folder(FEngine.Doc(), enginePath.constData(), 0)
+                                    : w.vsk_get_file(FEngine.Doc(), enginePath.constData(), 0);
+  QStringList fields;
+  fields << (isFolder ? QStringLiteral("d") : QStringLiteral("f"))
+         << QStringLiteral("0x%1").arg(uint32_t(attr), 0, 16);
+  if (entry == 0) {
+    Warn(QStringLiteral("%1: %2: %3").arg(FEngine.DocPath(), path, FEngine.LastError()));
+    fields << QStringLiteral("-") << QStringLiteral("-") << QStringLiteral("-")
+           << QStringLiteral("-") << QStringLiteral("-") << QStringLiteral("-")
+           << QStringLiteral("-");
+  } else {
+    fields << QStringLiteral("0x%1").arg(uint32_t(w.vsk_entry_getappattr(entry)), 0, 16);
+    if (isFolder) {
+      fields << QStringLiteral("-") << QStringLiteral("-") << QStringLiteral("-");
+    } else {
+      const int32_t method = w.vsk_file_getpackmethod(entry);
+      fields << QString::number(w.vsk_file_getsize(entry, VSK_SIZE_STORED))
+             << QString::number(w.vsk_file_getsize(entry, VSK_SIZE_PACKED))
+             << QStringLiteral("%1:%2")
+                    .arg(QString::fromUtf8(w._get_packname(method)))
+                    .arg(w.vsk_file_getpacklevel(entry));
+    }
+    for (int32_t which : {VSK_TIME_CREATED, VSK_TIME_MODIFIED}) {
+      vsk_time t;
+      fields << (EntryTime(FEngine, entry, which, &t) ? FormatTime(t) : QStringLiteral("-"));
+    }
+    QStringList extras;
+    const int32_t count = w.vsk_entry_getextra_count(entry);
+    for (int32_t i = 0; i < count; ++i) extras << QString::number(w.vsk_entry_getextra(entry, i, -1));
+    fields << (extras.isEmpty() ? QStringLiteral("-") : extras.join(QLatin1Char(',')));
+  }
+  fields << Escape(name) << Escape(hint);
+  return fields.join(QLatin1Char('\t'));
+}
+
+void TDocumentInspector::List(const QString &path, bool withRemoved) {
+  const TVSK_DllWrapper &w = FEngine.W();
+  const QString itemPath = TToolEngine::ItemPathOf(path);
+  const QByteArray enginePath = itemPath.toUtf8();
+  if (w.vsk_get_folder(FEngine.Doc(), enginePath.constData(), 0) == 0) {
+    const QString filePath = TToolEngine::FilePathOf(path);
+    const QByteArray engineFile = filePath.toUtf8();
+    const vsk_handle file = w.vsk_get_file(FEngine.Doc(), engineFile.constData(), 0);
+    if (file == 0 || path.isEmpty())
+      throw EOlvToolError(QStringLiteral("%1: no item or file '%2'").arg(FEngine.DocPath(), path));
+    Print(EntryLine(false, filePath, QString::fromUtf8(w.vsk_entry_getname(file)),
+                    QString::fromUtf8(w.vsk_entry_gethint(file)), w.vsk_entry_getattr(file)));
+    return;
+  }
+  TFindEntries entries;
+  if (!Enumerate(FEngine, itemPath, &entries, withRemoved))
+    FEngine.Fail(QStringLiteral("cannot list '%1'").arg(itemPath));
+  for (size_t i = 0; i < entries.FolderNames.size(); ++i) {
+    const QString &name = entries.FolderNames[i].Text;
+    Print(EntryLine(true, itemPath + name + QLatin1Char('\\'), name, entries.FolderHints[i].Text,
+                    entries.FolderNames[i].Value));
+  }
+  for (size_t i = 0; i < entries.FileNames.size(); ++i) {
+    const QString &name = entries.FileNames[i].Text;
+    Print(EntryLine(false, itemPath + name, name, entries.FileHints[i].Text,
+                    entries.FileNames[i].Value));
+  }
+}
+
+void TDocumentInspector::Tree() {
+  const QByteArray root = TToolEngine::RootPath().toUtf8();
+  if (FEngine.W().vsk_get_folder(FEngine.Doc(), root.constData(), 0) == 0)
+    throw EOlvToolError(
+        QStringLiteral("%1: the document holds no outline (no folder \\Organizer\\data\\)")
+            .arg(FEngine.DocPath()));
+  TreeLevel(TToolEngine::RootPath(), 0);
+}
+
+void TDocumentInspector::TreeLevel(const QString &path, int depth) {
+  const TVSK_DllWrapper &w = FEngine.W();
+  TFindEntries entries;
+  entries.Mask = TFindEntries::KeepAll;
+  const QByteArray enginePath = path.toUtf8();
+  if (w.EnumFolders(FEngine.Doc(), enginePath.constData(), &entries, true, 0) < 0) {
+    Warn(QStringLiteral("%1: cannot list '%2': %3")
+             .arg(FEngine.DocPath(), path, FEngine.LastError()));
+    return;
+  }
+  for (size_t i = 0; i < entries.FolderNames.size(); ++i) {
+    const QString &name = entries.FolderNames[i].Text;
+    const QString &title = entries.FolderHints[i].Text;
+    const QString childPath = path + name + QLatin1Char('\\');
+    const QByteArray child = childPath.toUtf8();
+    QString line = QString(depth * 2, QLatin1Char(' ')) +
+                   Escape(title.isEmpty() ? QStringLiteral("new item") : title);
+    if (name != title) line += QStringLiteral("  [%1]").arg(Escape(name));
+    if (entries.FolderNames[i].Value & VSK_ATTR_REMOVED) line += QStringLiteral("  (removed)");
+    const bool locked = w.vsk_isfolder_protected(FEngine.Doc(), child.constData()) != 0;
+    if (locked) line += QStringLiteral("  (protected)");
+    const vsk_handle folder = w.vsk_get_folder(FEngine.Doc(), child.constData(), 0);
+    const int32_t icon = folder ? w.vsk_entry_getextra(folder, 0, -1) : -1;
+    if (icon >= 0) line += QStringLiteral("  (icon %1)").arg(QString::number(icon, 16).toUpper());
+    Print(line);
+    TreeLevel(childPath, depth + 1);
+  }
+}
+
+void TDocumentInspector::Cat(const QString &filePath) {
+  const TVSK_DllWrapper &w = FEngine.W();
+  const QString path = TToolEngine::FilePathOf(filePath);
+  const QByteArray enginePath = path.toUtf8();
+  const vsk_handle file = w.vsk_get_file(FEngine.Doc(), enginePath.constData(), 0);
+  if (file == 0)
+    throw EOlvToolError(QStringLiteral("%1: no file '%2': %3")
+                            .arg(FEngine.DocPath(), path,
+                                 FEngine.LastError(QStringLiteral("not in the document"))));
+  QTemporaryDir staging(QDir::tempPath() + QStringLiteral("/olvtool-XXXXXX"));
+  if (!staging.isValid())
+    throw EOlvToolError(QStringLiteral("cannot make a temporary folder: %1")
+                            .arg(staging.errorString()));
+  const QString copy = staging.filePath(QStringLiteral("file"));
+  const QByteArray disk = QFile::encodeName(copy);
+  if (w.vsk_file_exportto(file, disk.constData()) < 0)
+    FEngine.Fail(QStringLiteral("cannot read '%1'").arg(path));
+  QFile in(copy);
+  if (!in.open(QIODevice::ReadOnly))
+    throw EOlvToolError(QStringLiteral("%1: cannot read: %2").arg(copy, in.errorString()));
+  char buffer[1 << 16];
+  for (;;) {
+    const qint64 n = in.read(buffer, sizeof buffer);
+    if (n < 0) throw EOlvToolError(QStringLiteral("%1: cannot read: %2").arg(copy, in.errorString()));
+    if (n == 0) break;
+    if (std::fwrite(buffer, 1, size_t(n), FOut) != size_t(n))
+      throw EOlvToolError(QStringLiteral("cannot write to the standard output"));
+  }
+  if (std::fflush(FOut) != 0) throw EOlvToolError(QStringLiteral("cannot write to the standard output"));
+}
+
+void TDocumentInspector::Export(const QString &itemPathText, const QString &folder,
+                                bool withRemoved) {
+  const TVSK_DllWrapper &w = FEngine.W();
+  const QString itemPath = TToolEngine::ItemPathOf(itemPathText);
+  const QByteArray enginePath = itemPath.toUtf8();
+  if (w.vsk_get_folder(FEngine.Doc(), enginePath.constData(), 0) == 0)
+    throw EOlvToolError(QStringLiteral("%1: no item '%2'").arg(FEngine.DocPath(), itemPath));
+  TFindEntries entries;
+  if (!Enumerate(FEngine, itemPath, &entries, withRemoved))
+    FEngine.Fail(QStringLiteral("cannot list '%1'").arg(itemPath));
+  if (!QDir().mkpath(folder))
+    throw EOlvToolError(QStringLiteral("%1: cannot make the folder").arg(folder));
+  for (const TFindEntries::TEntry &entry : entries.FileNames) {
+    const QString problem = TNameRules::Problem(entry.Text);
+    if (!problem.isEmpty()) {
+      Warn(QStringLiteral("%1: %2%3: not exported, %4")
+               .arg(FEngine.DocPath(), itemPath, Escape(entry.Text), problem));
+      continue;
+    }
+    const QByteArray filePath = (itemPath + entry.Text).toUtf8();
+    const vsk_handle file = w.vsk_get_file(FEngine.Doc(), filePath.constData(), 0);
+    TPendingFile pending(QDir(folder).filePath(entry.Text));
+    const QByteArray disk = QFile::encodeName(pending.Path());
+    if (file == 0 || w.vsk_file_exportto(file, disk.constData()) < 0) {
+      Warn(QStringLiteral("%1: %2%3: cannot export: %4")
+               .arg(FEngine.DocPath(), itemPath, entry.Text, FEngine.LastError()));
+      continue;
+    }
+    vsk_time t;
+    if (EntryTime(FEngine, file, VSK_TIME_MODIFIED, &t)) {
+      const QDateTime when(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
+      timeval times[2];
+      times[0].tv_sec = times[1].tv_sec = when.toSecsSinceEpoch();
+      times[0].tv_usec = times[1].tv_usec = 0;
+      utimes(disk.constData(), times);
+    }
+    pending.Commit();
+  }
+}
+
+void TDocumentInspector::Info() {
+  const TVSK_DllWrapper &w = FEngine.W();
+  const vsk_handle doc = FEngine.Doc();
+  const uint32_t version = w._get_version();
+  int64_t items = 0, files = 0, removed = 0;
+  Count(TToolEngine::RootPath(), &items, &files, &removed);
+  auto field = [this](const char *name, const QString &value) {
+    Print(QStringLiteral("%1\t%2").arg(QLatin1String(name), Escape(value)));
+  };
+  field("document", FEngine.DocPath());
+  field("engine version", QStringLiteral("%1.%2").arg(version >> 16).arg(version & 0xffff));
+  field("engine copyright", QString::fromUtf8(w._get_copyright()));
+  field("engine contact", QString::fromUtf8(w._get_contactmsg()));
+  field("blocks", QString::number(w.vsk_get_blockcount(doc)));
+  field("total size", QString::number(w.vsk_get_totalsize(doc)));
+  field("fragment size", QString::number(w.vsk_get_fragmentsize(doc)));
+  field("stream size", QString::number(w.vsk_get_streamsize(doc)));
+  field("items", QString::number(items));
+  field("files", QString::number(files));
+  field("removed entries", QString::number(removed));
+}
+
+void TDocumentInspector::Count(const QString &path, int64_t *items, int64_t *files,
+                               int64_t *removed) {
+  TFindEntries entries;
+  if (!Enumerate(FEngine, path, &entries, true)) return;
+  *files += int64_t(entries.FileNames.size());
+  for (const TFindEntries::TEntry &file : entries.FileNames)
+    if (file.Value & VSK_ATTR_REMOVED) ++*removed;
+  for (const TFindEntries::TEntry &folder : entries.FolderNames) {
+    ++*items;
+    if (folder.Value & VSK_ATTR_REMOVED) ++*removed;
+    const QString child = path + folder.Text + QLatin1Char('\\');
+    const QByteArray enginePath = child.toUtf8();
+    // Counting never asks for passwords: a protected item that is not open is counted alone.
+    if (FEngine.W().vsk_isfolder_protected(FEngine.Doc(), enginePath.constData()) &&
+        !FEngine.W().vsk_isfolder_opened(FEngine.Doc(), enginePath.constData()))
+      continue;
+    Count(child, items, files, removed);
+  }
+}
+
+void TDocumentInspector::Print(const QString &line) {
+  const QByteArray bytes = line.toUtf8() + '\n';
+  if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), FOut) != size_t(bytes.size()))
+    throw EOlvToolError(QStringLiteral("cannot write to the standard output"));
+}
+
+void TDocumentInspector::Warn(const QString &message) {
+  ++FProblems;
+  std::fprintf(stderr, "olvtool: %s\n", message.toUtf8().constData());
+}

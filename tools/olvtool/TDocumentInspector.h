@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <cstdio>
+
+#include "vsk/vsk.h"
+
+class TToolEngine;
+
+// The tool's looks into an open document: listings, the outline, a file's bytes, an item's
+// files on disk and the engine's statistics. Output goes to the given stream; problems with
+// single entries are told on standard error and counted, so the caller can fail at the end.
+class TDocumentInspector {
+ public:
+  TDocumentInspector(TToolEngine &engine, FILE *out);
+
+  // One line per entry of the item (or the one file) at path: kind, attributes, application
+  // attributes, size, packed size, pack method, creation and modification time, extras, name,
+  // hint; tab-separated.
+  void List(const QString &path, bool withRemoved);
+  // The outline, two blanks of indent per level: title, [engine name] when it differs, marks.
+  void Tree();
+  // The stored bytes of one file.
+  void Cat(const QString &filePath);
+  // Writes the item's files into folder under their stored names.
+  void Export(const QString &itemPath, const QString &folder, bool withRemoved);
+  void Info();
+
+  int Problems() const { return FProblems; }
+
+  // Tabs, line breaks and backslashes written as \t, \n, \r and \\ so a line stays one line.
+  static QString Escape(const QString &text);
+  static QString FormatTime(const vsk_time &time);
+
+ private:
+  QString EntryLine(bool isFolder, const QString &path, const QString &name, const QString &hint,
+                    int32_t attr);
+  void TreeLevel(const QString &path, int depth);
+  void Count(const QString &path, int64_t *items, int64_t *files, int64_t *removed);
+  void Print(const QString &line);
+  void Warn(const QString &message);
+
+  TToolEngine &FEngine;
+  FILE *FOut;
+  int FProblems = 0;
+};

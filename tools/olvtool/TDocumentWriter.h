@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include "TBuildPlan.h"
+#include "TPasswordSource.h"
+
+class TToolEngine;
+class TProgressLine;
+
+// Writes a build plan into a new document. The document is made under a temporary name beside
+// the output and renamed into place only when complete; a failure removes it and throws
+// EOlvToolError naming the document, the input and the item.
+class TDocumentWriter {
+ public:
+  explicit TDocumentWriter(TToolEngine &engine);
+  void Write(const __TBuildPlan &plan, const QString &outPath);
+
+  // The text of a linked file entry pointing at diskPath: its "URL=file://" and "FileInfo="
+  // lines, with that file's attributes, times and size. Throws when the file cannot be read.
+  static QByteArray LinkText(const QString &diskPath);
+
+ private:
+  struct TItemPassword {
+    QString Path;
+    TPasswordSource::TSecret Secret;
+  };
+
+  void CollectPasswords(const QList<__TPlanItem> &items, const QString &parentPath);
+  void WriteItem(const __TPlanItem &item, const QString &parentPath);
+  void WriteFile(const __TPlanFile &file, const QString &folderPath);
+  void SetTimes(vsk_handle entry, const std::optional<vsk_time> &created,
+                const std::optional<vsk_time> &modified, const QString &where);
+  void SetExtras(vsk_handle entry, const QList<int32_t> &extras, const QString &where);
+  QString StageInline(const QByteArray &content);
+  [[noreturn]] void Fail(const QString &where, const QString &what) const;
+
+  TToolEngine &FEngine;
+  const __TBuildPlan *FPlan = nullptr;
+  TProgressLine *FProgress = nullptr;
+  std::vector<TItemPassword> FItemPasswords;
+  QTemporaryDir FStaging;
+  int FStaged = 0;
+};

@@ -1,0 +1,100 @@
+#include "TFolderTreeReader.h"
+
+#include <QDir>
+
+#include "EOlvToolError.h"
+#include "TNameRules.h"
+
+namespace {
+
+const QString KNoteName = QStringLiteral("_~_~_notes.rtf");
+
+bool IsNoteFile(const QString &name) {
+  const QString folded = TNameRules::Fold(name);
+  return folded == QLatin1String("note.rtf") || folded == QLatin1String("note.txt");
+}
+
+}  // namespace
+
+vsk_time TFolderTreeReader::ToEngineTime(const QDateTime &local) {
+  const QDateTime t = local.toLocalTime();
+  return vsk_time{uint16_t(t.date().year()), uint16_t(t.date().month()), uint16_t(t.date().day()),
+                  0, uint16_t(t.time().hour()), uint16_t(t.time().minute()),
+                  uint16_t(t.time().second()), 0};
+}
+
+__TBuildPlan TFolderTreeReader::Read(const QString &folder) {
+  const QFileInfo info(folder);
+  if (!info.exists()) throw EOlvToolError(QStringLiteral("%1: no such folder").arg(folder));
+  if (!info.isDir()) throw EOlvToolError(QStringLiteral("%1: not a folder").arg(folder));
+  TFolderTreeReader reader;
+  __TBuildPlan plan;
+  plan.Source = folder;
+  reader.ReadFolder(info.absoluteFilePath(), plan.RootFiles, plan.Items, true);
+  TNameRules::CheckPlan(plan);
+  return plan;
+}
+
+void TFolderTreeReader::ReadFolder(const QString &path, QList<__TPlanFile> &files,
+                                   QList<__TPlanItem> &items, bool isRoot) {
+  const QFileInfo self(path);
+  const QString canonical = self.canonicalFilePath();
+  if (FOpenFolders.contains(canonical))
+    throw EOlvToolError(QStringLiteral("%1: the folder links back to a folder above it").arg(path));
+  QDir dir(path);
+  if (!self.isReadable() || !self.isExecutable() || !dir.isReadable())
+    throw EOlvToolError(QStringLiteral("%1: cannot read the folder").arg(path));
+  FOpenFolders.insert(canonical);
+
+  const QFileInfoList entries = dir.entryInfoList(
+      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+  QList<QFileInfo> sorted(entries.begin(), entries.end());
+  std::sort(sorted.begin(), sorted.end(), [](const QFileInfo &a, const QFileInfo &b) {
+    return a.fileName() < b.fileName();
+  });
+
+  bool haveNote = false;
+  for (const QFileInfo &entry : sorted) {
+    if (entry.isDir()) continue;
+    if (!entry.exists() || !entry.isFile())
+      throw EOlvToolError(QStringLiteral("%1: not a regular file").arg(entry.filePath()));
+    if (!entry.isReadable())
+      throw EOlvToolError(QStringLiteral("%1: cannot read the file").arg(entry.filePath()));
+    __TPlanFile file = FileOf(entry);
+    if (!isRoot && IsNoteFile(entry.fileName())) {
+      if (haveNote)
+        throw EOlvToolError(QStringLiteral("%1: the folder holds both note.rtf and note.txt; "
+                                           "keep one of them")
+                                .arg(path));
+      haveNote = true;
+      file.Name = KNoteName;
+      files.prepend(file);
+    } else {
+      files.append(file);
+    }
+  }
+  for (const QFileInfo &entry : sorted) {
+    if (!entry.isDir()) continue;
+    __TPlanItem item;
+    item.Name = entry.fileName();
+    item.Title = entry.fileName();
+    item.Where = entry.filePath();
+    item.Modified = ToEngineTime(entry.lastModified());
+    item.Created = ToEngineTime(entry.birthTime().isValid() ? entry.birthTime()
+                                                            : entry.lastModified());
+    ReadFolder(entry.filePath(), item.Files, item.Items, false);
+    items.append(item);
+  }
+  FOpenFolders.remove(canonical);
+}
+
+__TPlanFile TFolderTreeReader::FileOf(const QFileInfo &info) const {
+  __TPlanFile file;
+  file.Name = info.fileName();
+  file.Source = __TPlanFile::Disk;
+  file.DiskPath = info.absoluteFilePath();
+  file.Where = info.filePath();
+  file.Modified = ToEngineTime(info.lastModified());
+  file.Created = ToEngineTime(info.birthTime().isValid() ? info.birthTime() : info.lastModified());
+  return file;
+}

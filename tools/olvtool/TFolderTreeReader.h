@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSet>
+#include <QString>
+
+#include "TBuildPlan.h"
+
+// Reads a folder tree into a build plan: every sub-folder becomes an item titled with its name,
+// "note.rtf" or "note.txt" in a folder becomes the item's note and every other file an
+// attachment; the files of the top folder itself (the link table, icon bitmaps) go to the
+// document's root folder. Entries are taken in name order so that a build is repeatable.
+class TFolderTreeReader {
+ public:
+  // Throws EOlvToolError naming the folder or file at fault.
+  static __TBuildPlan Read(const QString &folder);
+
+  static vsk_time ToEngineTime(const QDateTime &local);
+
+ private:
+  void ReadFolder(const QString &path, QList<__TPlanFile> &files, QList<__TPlanItem> &items,
+                  bool isRoot);
+  __TPlanFile FileOf(const QFileInfo &info) const;
+
+  QSet<QString> FOpenFolders;  // canonical paths of the folders being read, to stop link loops
+};

@@ -1,0 +1,303 @@
+#include "TToolCommands.h"
+
+#include <cstdio>
+
+#include "EOlvToolError.h"
+#include "TDocumentInspector.h"
+#include "TDocumentWriter.h"
+#include "TFolderTreeReader.h"
+#include "TManifestReader.h"
+#include "TPasswordSource.h"
+#include "TPendingFile.h"
+#include "TToolEngine.h"
+
+#if defined(OLVTOOL_HAVE_RTF)
+#include "RtfText.h"
+#endif
+
+namespace {
+
+constexpr int KDone = 0, KFailed = 1, KMisused = 2;
+
+// A misused command line: told with the command's usage line.
+class EUsage : public EOlvToolError {
+ public:
+  using EOlvToolError::EOlvToolError;
+};
+
+struct TCommand {
+  const char *Name;
+  int MinArgs, MaxArgs;
+  QStringList Options;  // "--name" takes a value, "--name!" does not
+  const char *Help;
+};
+
+const TCommand KCommands[] = {
+    {"build", 2, 2, {"--manifest", "--pack", "--password-file", "--ask-password!"},
+     "usage: olvtool build SRC_DIR OUT.olv\n"
+     "       olvtool build --manifest FILE.json OUT.olv\n"
+     "\n"
+     "Makes a new document OUT.olv. From a folder tree: every folder becomes an item titled\n"
+     "with its name; a file note.rtf or note.txt becomes the item's note; every other file an\n"
+     "attachment; the files of SRC_DIR itself (__folder_linktable.txt, icon bitmaps such as\n"
+     "1A.bmp) go to the document's root folder. From a manifest: everything a document can hold,\n"
+     "as described in tools/olvtool/MANIFEST.md. OUT.olv is written under a temporary name and\n"
+     "appears only when complete; an existing OUT.olv is replaced.\n"
+     "\n"
+     "options:\n"
+     "  --manifest FILE.json   build from a manifest instead of a folder tree\n"
+     "  --pack METHOD[:LEVEL]  default pack method (stored, deflate, zstd) and level\n"
+     "  --password-file FILE   protect the document with the first line of FILE\n"
+     "  --ask-password         protect the document with a password typed on the terminal\n"},
+    {"ls", 1, 2, {"--password-file"},
+     "usage: olvtool ls DOC [ITEMPATH]\n"
+     "\n"
+     "Lists the entries of an item (the root folder when ITEMPATH is left out), or one file,\n"
+     "one line each, tab-separated: kind (d or f), attributes, application attributes, size,\n"
+     "packed size, pack method:level, created, modified, extras, name, comment. ITEMPATH is\n"
+     "written with engine names, A/B, or as an engine path \\Organizer\\data\\A\\B\\.\n"
+     "\n"
+     "options:\n"
+     "  --password-file FILE   answer password requests with the lines of FILE\n"},
+    {"tree", 1, 1, {"--password-file"},
+     "usage: olvtool tree DOC\n"
+     "\n"
+     "Prints the outline: one item per line, indented two blanks per level, its title, its\n"
+     "engine name in brackets where it differs, and the marks (removed), (protected) and\n"
+     "(icon N).\n"
+     "\n"
+     "options:\n"
+     "  --password-file FILE   answer password requests with the lines of FILE\n"},
+    {"cat", 2, 2, {"--password-file"},
+     "usage: olvtool cat DOC FILEPATH\n"
+     "\n"
+     "Writes the stored bytes of one file to standard output. FILEPATH is A/B/name or an\n"
+     "engine path \\Organizer\\data\\A\\B\\name.\n"
+     "\n"
+     "options:\n"
+     "  --password-file FILE   answer password requests with the lines of FILE\n"},
+    {"export", 3, 3, {"--password-file", "--removed!"},
+     "usage: olvtool export DOC ITEMPATH DIR\n"
+     "\n"
+     "Writes the files of an item into DIR (made when missing) under their stored names, with\n"
+     "their modification times. Names that are not plain file names are skipped with a message.\n"
+     "\n"
+     "options:\n"
+     "  --removed              also export files marked removed\n"
+     "  --password-file FILE   answer password requests with the lines of FILE\n"},
+    {"info", 1, 1, {"--password-file"},
+     "usage: olvtool info DOC\n"
+     "\n"
+     "Prints the engine's version and the document's statistics.\n"
+     "\n"
+     "options:\n"
+     "  --password-file FILE   answer password requests with the lines of FILE\n"},
+    {"text", 1, 1, {},
+     "usage: olvtool text FILE\n"
+     "\n"
+     "Prints the text that the viewer's text pane shows for an RTF file on disk.\n"},
+};
+
+const TCommand *FindCommand(const QString &name) {
+  for (const TCommand &command : KCommands)
+    if (name == QLatin1String(command.Name)) return &command;
+  return nullptr;
+}
+
+void PrintOut(const QString &text) { std::fputs(text.toUtf8().constData(), stdout); }
+void PrintError(const QString &text) {
+  std::fprintf(stderr, "olvtool: %s\n", text.toUtf8().constData());
+}
+
+}  // namespace
+
+QString TToolCommands::Usage() {
+  return QStringLiteral(
+      "usage: olvtool COMMAND [OPTIONS] ARGUMENTS\n"
+      "\n"
+      "Creates Arbora documents and looks into them.\n"
+      "\n"
+      "commands:\n"
+      "  build SRC_DIR OUT.olv               make a document from a folder tree\n"
+      "  build --manifest FILE.json OUT.olv  make a document from a manifest\n"
+      "  ls DOC [ITEMPATH]                   list an item's entries\n"
+      "  tree DOC                            print the outline\n"
+      "  cat DOC FILEPATH                    write a file's bytes to standard output\n"
+      "  export DOC ITEMPATH DIR             write an item's files into a folder\n"
+      "  info DOC                            the engine's version and the statistics\n"
+      "  text FILE                           the text an RTF file shows\n"
+      "\n"
+      "olvtool COMMAND --help tells more. Passwords are read from --password-file or asked on\n"
+      "the terminal, never taken from the command line.\n"
+      "\n"
+      "options:\n"
+      "  --help      this text\n"
+      "  --version   the tool's version\n");
+}
+
+QString TToolCommands::CommandHelp(const QString &command) {
+  const TCommand *found = FindCommand(command);
+  return found ? QString::fromUtf8(found->Help) : QString();
+}
+
+TToolCommands::TParsed TToolCommands::Parse(const QString &command, const QStringList &arguments) {
+  const TCommand *spec = FindCommand(command);
+  TParsed parsed;
+  bool optionsEnded = false;
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString &arg = arguments.at(i);
+    if (optionsEnded || !arg.startsWith(QLatin1String("--")) || arg == QLatin1String("-")) {
+      parsed.Positional << arg;
+      continue;
+    }
+    if (arg == QLatin1String("--")) {
+      optionsEnded = true;
+      continue;
+    }
+    if (arg == QLatin1String("--help")) {
+      parsed.Help = true;
+      continue;
+    }
+    QString name = arg, value;
+    const qsizetype equals = arg.indexOf(QLatin1Char('='));
+    if (equals > 0) {
+      name = arg.left(equals);
+      value = arg.mid(equals + 1);
+    }
+    if (name == QLatin1String("--password")) {
+      throw EUsage(QStringLiteral("passwords are never taken from the command line; use "
+                                  "--password-file FILE or type them when asked"));
+    }
+    if (spec->Options.contains(name + QLatin1Char('!'))) {
+      if (equals > 0) throw EUsage(QStringLiteral("%1 takes no value").arg(name));
+      parsed.Flags << name;
+      continue;
+    }
+    if (!spec->Options.contains(name))
+      throw EUsage(QStringLiteral("%1: unknown option %2").arg(command, name));
+    if (equals < 0) {
+      if (i + 1 >= arguments.size()) throw EUsage(QStringLiteral("%1 needs a value").arg(name));
+      value = arguments.at(++i);
+    }
+    if (name == QLatin1String("--manifest")) parsed.Manifest = value;
+    else if (name == QLatin1String("--password-file")) parsed.PasswordFile = value;
+    else if (name == QLatin1String("--pack")) parsed.Pack = value;
+  }
+  if (parsed.Help) return parsed;
+  const int min = spec->MinArgs - (command == QLatin1String("build") && !parsed.Manifest.isEmpty());
+  const int max = spec->MaxArgs - (command == QLatin1String("build") && !parsed.Manifest.isEmpty());
+  if (parsed.Positional.size() < min || parsed.Positional.size() > max)
+    throw EUsage(parsed.Positional.size() < min ? QStringLiteral("%1: too few arguments").arg(command)
+                                                : QStringLiteral("%1: too many arguments").arg(command));
+  return parsed;
+}
+
+int TToolCommands::Run(const QStringList &arguments) {
+  if (arguments.isEmpty()) {
+    std::fputs(Usage().toUtf8().constData(), stderr);
+    return KMisused;
+  }
+  const QString &first = arguments.first();
+  if (first == QLatin1String("--help") || first == QLatin1String("-h") ||
+      first == QLatin1String("help")) {
+    const QString help = arguments.size() > 1 ? CommandHelp(arguments.at(1)) : QString();
+    PrintOut(help.isEmpty() ? Usage() : help);
+    return KDone;
+  }
+  if (first == QLatin1String("--version")) {
+    PrintOut(QStringLiteral("olvtool %1\n").arg(QStringLiteral(OLVTOOL_VERSION)));
+    return KDone;
+  }
+  if (!FindCommand(first)) {
+    PrintError(QStringLiteral("unknown command '%1'; olvtool --help lists the commands").arg(first));
+    return KMisused;
+  }
+  try {
+    const TParsed parsed = Parse(first, arguments.mid(1));
+    if (parsed.Help) {
+      PrintOut(CommandHelp(first));
+      return KDone;
+    }
+    return Dispatch(first, parsed);
+  } catch (const EUsage &e) {
+    PrintError(e.Message());
+    std::fputs(CommandHelp(first).section(QLatin1Char('\n'), 0, 0).toUtf8().constData(), stderr);
+    std::fputs("\n", stderr);
+    return KMisused;
+  } catch (const EOlvToolError &e) {
+    PrintError(e.Message());
+    return KFailed;
+  } catch (const std::exception &e) {
+    PrintError(QString::fromUtf8(e.what()));
+    return KFailed;
+  }
+}
+
+int TToolCommands::Dispatch(const QString &command, const TParsed &parsed) {
+  if (command == QLatin1String("build")) return Build(parsed);
+  if (command == QLatin1String("text")) return Text(parsed);
+  return Inspect(command, parsed);
+}
+
+int TToolCommands::Build(const TParsed &parsed) {
+  const bool fromManifest = !parsed.Manifest.isEmpty();
+  __TBuildPlan plan = fromManifest ? TManifestReader::Read(parsed.Manifest)
+                                   : TFolderTreeReader::Read(parsed.Positional.first());
+  const QString out = parsed.Positional.last();
+  if (!parsed.Pack.isEmpty()) {
+    const QString method = parsed.Pack.section(QLatin1Char(':'), 0, 0);
+    plan.PackMethod = TManifestReader::ParsePackMethod(QJsonValue(method));
+    bool ok = true;
+    if (parsed.Pack.contains(QLatin1Char(':')))
+      plan.PackLevel = parsed.Pack.section(QLatin1Char(':'), 1).toInt(&ok);
+    if (plan.PackMethod < 0 || !ok || plan.PackLevel < 0 || plan.PackLevel > 22)
+      throw EUsage(QStringLiteral("--pack %1: give stored, deflate or zstd, and a level from 0 "
+                                  "to 22, such as zstd:3")
+                       .arg(parsed.Pack));
+  }
+  if (!parsed.PasswordFile.isEmpty()) {
+    plan.Password.Kind = __TPlanPassword::FromFile;
+    plan.Password.File = parsed.PasswordFile;
+  } else if (parsed.Flags.contains(QLatin1String("--ask-password"))) {
+    plan.Password.Kind = __TPlanPassword::Ask;
+  }
+  TPendingFile::InstallSignalCleanup();
+  TToolEngine engine;
+  TDocumentWriter(engine).Write(plan, out);
+  return KDone;
+}
+
+int TToolCommands::Inspect(const QString &command, const TParsed &parsed) {
+  TToolEngine engine;
+  TPasswordSource passwords(parsed.PasswordFile);
+  const QString doc = parsed.Positional.first();
+  engine.Open(doc, VSK_MODE_READONLY, &passwords);
+  TDocumentInspector inspector(engine, stdout);
+  if (command == QLatin1String("ls")) {
+    inspector.List(parsed.Positional.value(1), true);
+  } else if (command == QLatin1String("tree")) {
+    inspector.Tree();
+  } else if (command == QLatin1String("cat")) {
+    inspector.Cat(parsed.Positional.at(1));
+  } else if (command == QLatin1String("export")) {
+    TPendingFile::InstallSignalCleanup();
+    inspector.Export(parsed.Positional.at(1), parsed.Positional.at(2),
+                     parsed.Flags.contains(QLatin1String("--removed")));
+  } else {
+    inspector.Info();
+  }
+  std::fflush(stdout);
+  return inspector.Problems() == 0 ? KDone : KFailed;
+}
+
+int TToolCommands::Text(const TParsed &parsed) {
+#if defined(OLVTOOL_HAVE_RTF)
+  QFile file(parsed.Positional.first());
+  if (!file.open(QIODevice::ReadOnly))
+    throw EOlvToolError(QStringLiteral("%1: cannot read: %2").arg(file.fileName(), file.errorString()));
+  PrintOut(RtfText(file.readAll()));
+  return KDone;
+#else
+  throw EOlvToolError(QStringLiteral("text: this olvtool was built without the RTF reader"));
+#endif
+}

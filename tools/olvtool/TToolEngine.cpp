@@ -1,0 +1,71 @@
+#include "TToolEngine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <stdexcept>
+
+#include "EOlvToolError.h"
+#include "TPasswordSource.h"
+
+TToolEngine::TToolEngine(const QString &enginePath) {
+  try {
+    FWrapper = std::make_unique<TVSK_DllWrapper>(enginePath.toStdString());
+  } catch (const std::exception &e) {
+    throw EOlvToolError(QString::fromUtf8(e.what()));
+  }
+}
+
+TToolEngine::~TToolEngine() { Close(); }
+
+QString TToolEngine::DefaultEnginePath() {
+#if defined(_WIN32)
+  const QString name = QStringLiteral("vsk.dll");
+#else
+  const QString name = QStringLiteral("vsk.so");
+#endif
+  return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
+QString TToolEngine::ItemPathOf(const QString &text) {
+  if (text.startsWith(QLatin1Char('\\')))
+    return text.endsWith(QLatin1Char('\\')) ? text : text + QLatin1Char('\\');
+  QString path = RootPath();
+  for (const QString &part : text.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+    path += part + QLatin1Char('\\');
+  return path;
+}
+
+QString TToolEngine::FilePathOf(const QString &text) {
+  if (text.startsWith(QLatin1Char('\\'))) return text;
+  QStringList parts = text.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  const QString name = parts.isEmpty() ? QString() : parts.takeLast();
+  return ItemPathOf(parts.join(QLatin1Char('/'))) + name;
+}
+
+void TToolEngine::Open(const QString &path, int32_t mode, TPasswordSource *passwords) {
+  Close();
+  if (passwords) passwords->Use();
+  const QByteArray file = QFile::encodeName(path);
+  FDoc = FWrapper->vsk_open_ex(file.constData(), mode, &TPasswordSource::Callback, 0);
+  if (FDoc == 0) {
+    FDocPath = path;
+    Fail(mode == VSK_MODE_CREATE ? QStringLiteral("cannot create the document")
+                                 : QStringLiteral("cannot open the document"));
+  }
+  FDocPath = path;
+}
+
+void TToolEngine::Close() {
+  if (FDoc != 0) FWrapper->vsk_close(FDoc);
+  FDoc = 0;
+}
+
+QString TToolEngine::LastError(const QString &fallback) const {
+  const QString text = QString::fromUtf8(FWrapper->_error_getmsg());
+  return text.isEmpty() ? fallback : text;
+}
+
+void TToolEngine::Fail(const QString &what) const {
+  throw EOlvToolError(QStringLiteral("%1: %2: %3").arg(FDocPath, what, LastError()));
+}

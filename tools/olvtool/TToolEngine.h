@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "TVSK_DllWrapper.h"
+
+class TPasswordSource;
+
+// The tool's hold on the engine: the wrapper, loaded from beside the tool's executable, and the
+// one document the tool works on. The document is closed on destruction.
+class TToolEngine {
+ public:
+  // Throws EOlvToolError when the engine cannot be loaded.
+  explicit TToolEngine(const QString &enginePath = DefaultEnginePath());
+  ~TToolEngine();
+  TToolEngine(const TToolEngine &) = delete;
+  TToolEngine &operator=(const TToolEngine &) = delete;
+
+  static QString DefaultEnginePath();
+  static QString RootPath() { return QStringLiteral("\\Organizer\\data\\"); }
+  // An item path from "A/B", "\Organizer\data\A\B" or "" (the root), always ending in "\".
+  static QString ItemPathOf(const QString &text);
+  // A file path from "A/B/name" or "\Organizer\data\A\B\name".
+  static QString FilePathOf(const QString &text);
+
+  // Opens path in mode (VSK_MODE_*); passwords come from passwords. Throws EOlvToolError with
+  // the engine's own text.
+  void Open(const QString &path, int32_t mode, TPasswordSource *passwords);
+  void Close();
+  vsk_handle Doc() const { return FDoc; }
+  const QString &DocPath() const { return FDocPath; }
+  const TVSK_DllWrapper &W() const { return *FWrapper; }
+
+  // The engine's text for its last failure, or fallback when it has none.
+  QString LastError(const QString &fallback = QStringLiteral("the engine reports a failure")) const;
+  // Throws EOlvToolError "<document>: <what>: <engine text>".
+  [[noreturn]] void Fail(const QString &what) const;
+
+ private:
+  std::unique_ptr<TVSK_DllWrapper> FWrapper;
+  vsk_handle FDoc = 0;
+  QString FDocPath;
+};
