@@ -24,22 +24,32 @@ void *TVSK_DllWrapper::Slot(int index) const {
 
 int32_t TVSK_DllWrapper::NumberFailure(TEntryIndex index) {
   switch (index) {
-    // Yes/no answers and vsk_enum_entries report success as non-zero: failing means 0.
-    case e_vsk_enum_entries:
-    case e_vsk_path_exists:
-    case e_vsk_ismodified:
-    case e_vsk_isreadonly:
-    case e_vsk_isbuffered:
-    case e_vsk_doc_passwdok:
-    case e_vsk_lock_passwdok:
-    case e_vsk_isfolder_protected:
-    case e_vsk_isfolder_opened:
-    case e_vsk_islocked:
-    case e_vsk_folder_entryexist:
-    case e_vsk_folder_passwdok:
-      return 0;
-    default:
+    // Counts, sizes, indexes, pack settings and export results report failure as -1.
+    case e__pack_file:
+    case e__unpack_file:
+    case e_vsk_export_file:
+    case e_vsk_file_exportto:
+    case e_vsk_get_filecount:
+    case e_vsk_get_foldercount:
+    case e_vsk_get_defpackmethod:
+    case e_vsk_get_defpacklevel:
+    case e_vsk_get_blockcount:
+    case e_vsk_get_totalsize:
+    case e_vsk_get_fragmentsize:
+    case e_vsk_get_streamsize:
+    case e_vsk_entry_getindex:
+    case e_vsk_entry_addextra:
+    case e_vsk_entry_getextra:
+    case e_vsk_entry_getextra_count:
+    case e_vsk_folder_subfoldercount:
+    case e_vsk_folder_filescount:
+    case e_vsk_file_getsize:
+    case e_vsk_file_getpackmethod:
+    case e_vsk_file_getpacklevel:
       return -1;
+    // Actions, yes/no answers, attribute bits and vsk_enum_entries report failure as 0.
+    default:
+      return 0;
   }
 }
 

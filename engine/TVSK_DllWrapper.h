@@ -13,8 +13,9 @@
 // bound once, by name, at construction; a name the library lacks leaves its slot null.
 //
 // Each entry point has a call method of the same name. A call through a null slot never jumps
-// to a null address: it returns the engine's own failure value instead (handle 0, -1 for
-// numbers, 0 for yes/no answers and for vsk_enum_entries, an empty text, nothing for void).
+// to a null address: it returns the engine's own failure value instead: handle 0; -1 for counts,
+// sizes, indexes and exports; 0 for actions, yes/no answers, attribute bits and
+// vsk_enum_entries; an empty text; nothing for void.
 // Texts the engine returns are never null through these methods and must be copied at once.
 class TVSK_DllWrapper : public _TDllLoader {
  public:

@@ -82,6 +82,8 @@ TEST_F(PartialEngine, UnboundCallsFailLikeTheEngine) {
   EXPECT_EQ(Dll.vsk_export_file(1u, "\\a", "/tmp/never-written"), -1);
   EXPECT_EQ(Dll.vsk_file_getsize(1u, VSK_SIZE_STORED), -1);
   EXPECT_EQ(Dll.vsk_isfolder_protected(1u, "\\Organizer\\data\\"), 0);
+  EXPECT_EQ(Dll.vsk_save(1u), 0);
+  EXPECT_EQ(Dll.vsk_entry_getattr(1u), 0);
   EXPECT_STREQ(Dll.vsk_entry_getname(1u), "");
   EXPECT_STREQ(Dll._get_copyright(), "");
   Dll.vsk_close(1u);  // must simply do nothing
