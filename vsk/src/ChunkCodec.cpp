@@ -47,7 +47,11 @@ bool ChunkCodec::pack(int method, int level, const uint8_t *raw, size_t size, st
   if (size == 0) return false;
   if (method == VSK_PACK_ZSTD) {
     out.resize(ZSTD_compressBound(size));
-    size_t n = ZSTD_compressCCtx(compressor_, out.data(), out.size(), raw, size, level);
+    ZSTD_CCtx_reset(compressor_, ZSTD_reset_session_and_parameters);
+    ZSTD_CCtx_setParameter(compressor_, ZSTD_c_compressionLevel, level);
+    // The frame's checksum lets a damaged chunk fail instead of unpacking to wrong bytes.
+    ZSTD_CCtx_setParameter(compressor_, ZSTD_c_checksumFlag, 1);
+    size_t n = ZSTD_compress2(compressor_, out.data(), out.size(), raw, size);
     if (ZSTD_isError(n) || n >= size) return false;
     out.resize(n);
     return true;
