@@ -1,0 +1,749 @@
+#include "TMainForm.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QToolTip>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusTipEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "MsgBox.h"
+#include "TAutoRemoveFile.h"
+#include "TAutoTempState.h"
+#include "TCommandLine.h"
+#include "TEngineStartup.h"
+#include "TMyTreeView.h"
+#include "TOutline.h"
+#include "TVSK_DllWrapper.h"
+#include "TextUtils.h"
+
+namespace {
+
+// A message the window posts to itself.
+class TPrivateEvent : public QEvent {
+ public:
+  TPrivateEvent(int message, int wParam)
+      : QEvent(static_cast<QEvent::Type>(int(QEvent::User) + message)), FWParam(wParam) {}
+  int WParam() const { return FWParam; }
+
+ private:
+  int FWParam;
+};
+
+void PostPrivateMessage(QObject *target, int message, int wParam) {
+  QCoreApplication::postEvent(target, new TPrivateEvent(message, wParam));
+}
+
+QWidget *NewPanel(const char *name, QWidget *content = nullptr) {
+  auto *panel = new QWidget;
+  panel->setObjectName(QLatin1String(name));
+  auto *layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  if (content) layout->addWidget(content);
+  return panel;
+}
+
+QSplitter *NewSplitter(const char *name, Qt::Orientation orientation, QWidget *first,
+                       QWidget *second) {
+  auto *splitter = new QSplitter(orientation);
+  splitter->setObjectName(QLatin1String(name));
+  splitter->setOpaqueResize(true);          // resizes live
+  splitter->setChildrenCollapsible(false);  // never snaps an area closed
+  splitter->addWidget(first);
+  splitter->addWidget(second);
+  splitter->setStretchFactor(0, 1);
+  splitter->setStretchFactor(1, 0);
+  return splitter;
+}
+
+// The short part of a hint goes to the tooltip, the long part to the hint line.
+void ApplyHint(QAction *action, const QString &hint) {
+  const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+  action->setToolTip(bar < 0 ? hint : hint.left(bar));
+  action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+}
+
+const char *const NotAvailable = "This command is not available in this version.";
+
+}  // namespace
+
+TMainForm::TMainForm(const TSetup &setup) : FParameters(setup.parameters) {
+  // Window set-up.
+  setObjectName(QStringLiteral("MainForm"));
+  setWindowTitle(QLatin1String(Title));
+  MyTools::SetApplicationTitle(QLatin1String(Title));
+  resize(573, 430);
+  setMinimumSize(300, 200);
+  setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+  BuildLayout();
+  BuildMenus();
+  BuildToolbar();
+  SetHintLine(IdleBanner());
+  MyTools::SetStatusSink(this);
+  FOutline = std::make_unique<TOutline>(MyTreeView1, &FOptions, this);
+  if (auto *dispatcher = QAbstractEventDispatcher::instance())
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TMainForm::AppIdle);
+  qApp->installEventFilter(this);
+
+  const QRect work = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+  const int outlineWidth = qBound(200, work.width() * 3 / 9, 400);
+  Splitter1->setSizes({outlineWidth, qMax(1, width() - outlineWidth)});
+  SetAttachmentArea(FOptions.AttachAreaVisible());
+  SetItemLinkArea(FOptions.LinkAreaVisible());
+  SetFoundListArea(false);
+  ApplyViewOptions(true);
+
+  if (setup.listen) {
+    FChannel = new TInstanceChannel(this, QString::fromLatin1(TInstanceChannel::ViewerClass), this);
+    FChannel->Listen();
+  }
+
+  BindEngine(setup.engineFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                          : setup.engineFolder);
+  PostPrivateMessage(this, MsgFollowCommandLine, 1);
+}
+
+TMainForm::TMainForm() : TMainForm(TSetup()) {}
+
+TMainForm::~TMainForm() { Shutdown(); }
+
+void TMainForm::BindEngine(const QString &engineFolder) {
+  const bool ownPackage = StartAsSelfViewer();
+  if (!ownPackage) FEngine = TEngineStartup::LoadEngine(engineFolder, nullptr);
+  FOutline->SetEngine(FEngine.get());
+  if (TEngineStartup::IsTooOld(*FEngine))
+    MyTools::MsgBox(QStringLiteral("Incorrect VSK.DLL version detected!"),
+                    MyTools::MsgBoxIconError | MyTools::MsgBoxOk);
+}
+
+bool TMainForm::StartAsSelfViewer() {
+  // The running executable is never a self-viewing package until packages exist; then this
+  // checks it, extracts its engine into the run's temporary files, binds it and posts
+  // MsgOpenOwnPackage.
+  return false;
+}
+
+void TMainForm::Shutdown() {
+  if (FShutDown) return;
+  FShutDown = true;
+  delete FChannel;  // no other viewer asks this one anything from here on
+  FChannel = nullptr;
+  CloseDocument();
+  FOutline->SetEngine(nullptr);
+  FEngine.reset();  // releases the engine library
+  // Only now: a loaded library cannot be removed.
+  FRunTempFiles.clear();
+  MyTools::SetStatusSink(nullptr);
+}
+
+void TMainForm::AddRunTempFile(const QString &path) {
+  FRunTempFiles.push_back(std::make_unique<TAutoRemoveFile>(path, true));
+}
+
+QString TMainForm::IdleBanner() {
+  return QLatin1String(Title) + QLatin1Char(' ') + QString::number(1) + QLatin1Char('.') +
+         QString::number(0) + QStringLiteral("b-5") + QStringLiteral(" - outline viewer");
+}
+
+// ---- layout ----
+
+void TMainForm::BuildLayout() {
+  MyTreeView1 = new TMyTreeView;
+  MyTreeView1->setObjectName(QStringLiteral("MyTreeView1"));
+  MyTreeView1->setHeaderHidden(true);
+  MyTreeView1->setIndentation(19);
+  MyTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  MyTreeView1->setStatusTip(IdleBanner());
+
+  auto *outline = NewPanel("Panel_Outline", MyTreeView1);
+  Panel_ItemLink = NewPanel("Panel_ItemLink");
+  Splitter2 = NewSplitter("Splitter2", Qt::Vertical, outline, Panel_ItemLink);
+  Panel_LeftPane = NewPanel("Panel_LeftPane", Splitter2);
+
+  Panel_Viewer = NewPanel("Panel_Viewer");
+  Panel_Attachment = NewPanel("Panel_Attachment");
+  Splitter3 = NewSplitter("Splitter3", Qt::Vertical, Panel_Viewer, Panel_Attachment);
+  auto *right = NewPanel("Panel_RightPane", Splitter3);
+
+  Splitter1 = NewSplitter("Splitter1", Qt::Horizontal, Panel_LeftPane, right);
+  Splitter1->setStretchFactor(0, 0);
+  Splitter1->setStretchFactor(1, 1);
+  auto *workArea = NewPanel("Panel_WorkArea", Splitter1);
+
+  Panel_FoundList = NewPanel("Panel_FoundList");
+  Splitter4 = NewSplitter("Splitter4", Qt::Vertical, workArea, Panel_FoundList);
+
+  Panel_Status = new TMainStatusBar;
+  connect(Panel_Status, &TMainStatusBar::PanelDoubleClicked, this,
+          &TMainForm::Panel_StatusDblClick);
+
+  auto *central = new QWidget;
+  auto *layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(Splitter4, 1);
+  layout->addWidget(Panel_Status);
+  setCentralWidget(central);
+}
+
+QAction *TMainForm::NewAction(const char *name, const QString &caption, const QString &hint,
+                              const QString &shortcut, void (TMainForm::*handler)()) {
+  // The menus show their shortcuts but own none: FormShortCut carries them out, so that
+  // extra modifiers never trigger them.
+  auto *action = new QAction(shortcut.isEmpty() ? caption : caption + QLatin1Char('\t') + shortcut,
+                             this);
+  action->setObjectName(QLatin1String(name));
+  ApplyHint(action, hint);
+  if (handler) connect(action, &QAction::triggered, this, handler);
+  return action;
+}
+
+QAction *TMainForm::Action(const QString &name) const {
+  return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+}
+
+void TMainForm::BuildMenus() {
+  PopMenu_File = menuBar()->addMenu(QStringLiteral("&File"));
+  PopMenu_File->setObjectName(QStringLiteral("PopMenu_File"));
+  PopMenu_File->addAction(NewAction("Menu_Open", QStringLiteral("&Open ..."),
+                                    QStringLiteral("Select an .olv file or exe+olv file to view"),
+                                    QStringLiteral("Ctrl+O"), &TMainForm::Menu_OpenClick));
+  auto *reopen = new QMenu(QStringLiteral("Reopen"), this);
+  reopen->setObjectName(QStringLiteral("PopMenu_DocHistory"));
+  QAction *reopenItem = PopMenu_File->addMenu(reopen);
+  reopenItem->setObjectName(QStringLiteral("Menu_Reopen"));
+  reopenItem->setParent(this);
+  ApplyHint(reopenItem, QStringLiteral("View recent files"));
+  PopMenu_File->addSeparator();
+  PopMenu_File->addAction(NewAction("Menu_Close", QStringLiteral("&Close"),
+                                    QStringLiteral("Close current document"),
+                                    QStringLiteral("Ctrl+Q"), &TMainForm::Menu_CloseClick));
+  PopMenu_File->addSeparator();
+  PopMenu_File->addAction(NewAction("Menu_Find", QStringLiteral("&Find ..."),
+                                    QStringLiteral("Display find dialog box"),
+                                    QStringLiteral("Ctrl+F"), &TMainForm::Menu_FindClick));
+  PopMenu_File->addAction(NewAction("Menu_FindNext", QStringLiteral("Find &Next ..."),
+                                    QStringLiteral("Search below"), QStringLiteral("F3"),
+                                    &TMainForm::Menu_FindNextClick));
+  PopMenu_File->addAction(NewAction("Menu_FindPrev", QStringLiteral("Find &Previous ..."),
+                                    QStringLiteral("Search above"), QStringLiteral("Ctrl+F3"),
+                                    &TMainForm::Menu_FindPrevClick));
+  PopMenu_File->addSeparator();
+  PopMenu_File->addAction(NewAction("Menu_MakeExecutable",
+                                    QStringLiteral("Convert Databases into EXE ..."),
+                                    QStringLiteral("Convert Arbora databases into EXE"), QString(),
+                                    &TMainForm::Menu_MakeExecutableClick));
+  PopMenu_File->addSeparator();
+  PopMenu_File->addAction(NewAction("Menu_Exit", QStringLiteral("&Exit"),
+                                    QStringLiteral("Close the program and exit to Windows"),
+                                    QString(), &TMainForm::Menu_ExitClick));
+  connect(PopMenu_File, &QMenu::aboutToShow, this, &TMainForm::PopMenu_FilePopup);
+
+  PopMenu_View = menuBar()->addMenu(QStringLiteral("&View"));
+  PopMenu_View->setObjectName(QStringLiteral("PopMenu_View"));
+  struct TAreaItem {
+    const char *name, *caption, *hint, *shortcut;
+    void (TMainForm::*handler)();
+  };
+  const TAreaItem areas[] = {
+      {"Menu_OutlineArea", "Outline Area", "Show/Hide outline area", "Ctrl+0",
+       &TMainForm::Menu_OutlineAreaClick},
+      {"Menu_ItemLinkArea", "Item Link Area", "Show/Hide link list area", "Ctrl+9",
+       &TMainForm::Menu_ItemLinkAreaClick},
+      {"Menu_AttachmentArea", "Attachment Area", "Show/Hide attachment list area", "Ctrl+8",
+       &TMainForm::Menu_AttachmentAreaClick},
+      {"Menu_FoundListArea", "Found List Area", "Show/Hide found-list area", "Ctrl+7",
+       &TMainForm::Menu_FoundListAreaClick},
+  };
+  for (const TAreaItem &item : areas) {
+    QAction *action = NewAction(item.name, QLatin1String(item.caption), QLatin1String(item.hint),
+                                QLatin1String(item.shortcut), nullptr);
+    action->setCheckable(true);
+    // The handler toggles the area; the check mark follows the area, not the click.
+    connect(action, &QAction::triggered, this, item.handler);
+    PopMenu_View->addAction(action);
+  }
+  PopMenu_View->addSeparator();
+  FViewGroup = new QActionGroup(this);
+  QAction *text = NewAction("Menu_RTFViewer", QStringLiteral("RTF Viewer"),
+                            QStringLiteral("Switch to RTF text viewer"), QStringLiteral("F9"),
+                            &TMainForm::Menu_RTFViewerClick);
+  QAction *web = NewAction("Menu_WebBrowser", QStringLiteral("Web Browser"),
+                           QStringLiteral("Invoke the embedded web browser"), QStringLiteral("F10"),
+                           &TMainForm::Menu_WebBrowserClick);
+  for (QAction *action : {text, web}) {
+    action->setCheckable(true);
+    FViewGroup->addAction(action);
+    PopMenu_View->addAction(action);
+  }
+  text->setChecked(true);
+  PopMenu_View->addSeparator();
+  PopMenu_View->addAction(NewAction("Menu_Options", QStringLiteral("Options ..."),
+                                    QStringLiteral("Display options dialog box"), QString(),
+                                    &TMainForm::Menu_OptionsClick));
+  PopMenu_View->addSeparator();
+  PopMenu_View->addAction(NewAction("Menu_WebSite", QStringLiteral("Visit Web Site ..."),
+                                    QStringLiteral("Open Arbora web site in default web browser"),
+                                    QString(), &TMainForm::Menu_WebSiteClick));
+  PopMenu_View->addSeparator();
+  PopMenu_View->addAction(NewAction("Menu_About", QStringLiteral("About ..."),
+                                    QStringLiteral("Show information about this viewer"), QString(),
+                                    &TMainForm::Menu_AboutClick));
+  connect(PopMenu_View, &QMenu::aboutToShow, this, &TMainForm::PopMenu_ViewPopup);
+
+  // A menu is a window of its own, so its hovered items report their hints directly.
+  for (QMenu *menu : {PopMenu_File, PopMenu_View, reopen}) {
+    connect(menu, &QMenu::hovered, this,
+            [this](QAction *action) { SetHintLine(action->statusTip()); });
+  }
+  PopMenu_FilePopup();
+  PopMenu_ViewPopup();
+}
+
+void TMainForm::BuildToolbar() {
+  Toolbar971 = addToolBar(QStringLiteral("Toolbar971"));
+  Toolbar971->setObjectName(QStringLiteral("Toolbar971"));
+  Toolbar971->setMovable(false);
+  Toolbar971->setFloatable(false);
+  Toolbar971->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  Toolbar971->setIconSize(QSize(16, 16));
+
+  struct TButton {
+    const char *name, *caption, *hint, *icon;
+    void (TMainForm::*handler)();
+  };
+  const TButton buttons[] = {
+      {"Btn_GoBack", "Back", "Go Back|Go back to the last visited item", "go-previous", nullptr},
+      {"Btn_GoForward", "", "Forward|Go forward to the next visited item", "go-next", nullptr},
+      {nullptr, nullptr, nullptr, nullptr, nullptr},
+      {"Btn_OpenDoc", "Open", "Open Database|Open an existing database, or reopen a recent one",
+       "document-open", &TMainForm::Menu_OpenClick},
+      {nullptr, nullptr, nullptr, nullptr, nullptr},
+      {"Btn_CloseDoc", "Close", "Close Database|Close current database", "window-close",
+       &TMainForm::Menu_CloseClick},
+      {nullptr, nullptr, nullptr, nullptr, nullptr},
+      {"Btn_RTFViewer", "Text", "Text Viewer|Open the RTF text viewer", "text-x-generic",
+       &TMainForm::Menu_RTFViewerClick},
+      {"Btn_WebBrowser", "Browse", "Web Browser|Invoke the embedded Internet Explorer",
+       "web-browser", &TMainForm::Menu_WebBrowserClick},
+      {nullptr, nullptr, nullptr, nullptr, nullptr},
+      {"Btn_FindPrev", "", "Search Above", "go-up", &TMainForm::Menu_FindPrevClick},
+      {"Btn_Find", "", "Advanced Search|Display find dialog box", "edit-find",
+       &TMainForm::Menu_FindClick},
+      {"Btn_FindNext", "", "Search Below", "go-down", &TMainForm::Menu_FindNextClick},
+      {nullptr, nullptr, nullptr, nullptr, nullptr},
+      {"Btn_About", "",
+       "More Info|Display program information, document statistic and simple guide",
+       "help-about", &TMainForm::Menu_AboutClick},
+  };
+  FViewButtons = new QActionGroup(this);
+  FViewButtons->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+  for (const TButton &button : buttons) {
+    if (!button.name) {
+      Toolbar971->addSeparator();
+      continue;
+    }
+    auto *action = new QAction(QIcon::fromTheme(QLatin1String(button.icon)),
+                               QLatin1String(button.caption), this);
+    action->setObjectName(QLatin1String(button.name));
+    ApplyHint(action, QLatin1String(button.hint));
+    if (button.handler) connect(action, &QAction::triggered, this, button.handler);
+    Toolbar971->addAction(action);
+    if (!*button.caption) {
+      if (auto *tool = qobject_cast<QToolButton *>(Toolbar971->widgetForAction(action)))
+        tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+  }
+  for (const char *name : {"Btn_RTFViewer", "Btn_WebBrowser"}) {
+    QAction *action = Action(QLatin1String(name));
+    action->setCheckable(true);
+    FViewButtons->addAction(action);
+  }
+  // Back, forward and the document history drop down their menus.
+  for (const char *name : {"Btn_GoBack", "Btn_GoForward", "Btn_OpenDoc"}) {
+    if (auto *tool = qobject_cast<QToolButton *>(Toolbar971->widgetForAction(Action(QLatin1String(name))))) {
+      tool->setPopupMode(QToolButton::MenuButtonPopup);
+      auto *menu = new QMenu(this);
+      tool->setMenu(menu);
+    }
+  }
+  AppIdle();
+}
+
+// ---- hint line, progress, idle ----
+
+void TMainForm::SetHintLine(const QString &text, bool repaintNow, bool highlight) {
+  Panel_Status->SetHintLine(text, repaintNow, highlight);
+}
+
+void TMainForm::ShowProgress(int maximum, const QString &caption) {
+  Panel_Status->ShowProgress(maximum, caption);
+}
+
+void TMainForm::StepProgress(int delta) { Panel_Status->StepProgress(delta); }
+
+void TMainForm::AppIdle() {
+  if (FShutDown) return;
+  if (Panel_Status->HintLine().isEmpty()) SetHintLine(IdleBanner());
+  const bool open = DocumentOpen();
+  // Back, forward and the search commands wait for the visit history and the search.
+  for (const char *name : {"Btn_GoBack", "Btn_GoForward", "Btn_FindPrev", "Btn_Find",
+                           "Btn_FindNext", "Btn_About"}) {
+    if (QAction *action = Action(QLatin1String(name))) action->setEnabled(false);
+  }
+  Action(QStringLiteral("Btn_CloseDoc"))->setEnabled(open);
+  Action(QStringLiteral("Btn_WebBrowser"))->setEnabled(false);
+  Action(QStringLiteral("Btn_RTFViewer"))->setChecked(FTextPaneVisible);
+  Action(QStringLiteral("Btn_WebBrowser"))->setChecked(FBrowserPaneVisible);
+}
+
+// ---- status figures ----
+
+void TMainForm::SetCaretStatus(const QString &text) {
+  Panel_Status->SetPanel(TMainStatusBar::EditorStat, DocumentOpen() ? text : QString());
+}
+
+void TMainForm::SetAttachmentStatus(const QString &text) {
+  const bool open = DocumentOpen();
+  Panel_Status->SetPanel(TMainStatusBar::AttachmentStat, open ? text : QString(), !text.isEmpty());
+}
+
+void TMainForm::SetLinkStatus(const QString &text) {
+  const bool open = DocumentOpen();
+  Panel_Status->SetPanel(TMainStatusBar::LinkStat, open ? text : QString(),
+                         open && !text.isEmpty());
+}
+
+void TMainForm::SetNodeStatus(const QString &counts, const QString &time) {
+  Panel_Status->SetPanel(TMainStatusBar::NodeStat, counts);
+  Panel_Status->SetPanel(TMainStatusBar::NodeTime, time);
+}
+
+void TMainForm::Panel_StatusDblClick(TMainStatusBar::TPanel panel) {
+  switch (panel) {
+    case TMainStatusBar::AttachmentStat: Menu_AttachmentAreaClick(); break;
+    case TMainStatusBar::LinkStat: Menu_ItemLinkAreaClick(); break;
+    case TMainStatusBar::NodeStat: Menu_OutlineAreaClick(); break;
+    default: break;
+  }
+}
+
+// ---- areas and views ----
+
+void TMainForm::SetOutlineArea(bool visible) { Panel_LeftPane->setVisible(visible); }
+void TMainForm::SetAttachmentArea(bool visible) { Panel_Attachment->setVisible(visible); }
+void TMainForm::SetItemLinkArea(bool visible) { Panel_ItemLink->setVisible(visible); }
+void TMainForm::SetFoundListArea(bool visible) { Panel_FoundList->setVisible(visible); }
+bool TMainForm::OutlineAreaVisible() const { return !Panel_LeftPane->isHidden(); }
+bool TMainForm::AttachmentAreaVisible() const { return !Panel_Attachment->isHidden(); }
+bool TMainForm::ItemLinkAreaVisible() const { return !Panel_ItemLink->isHidden(); }
+bool TMainForm::FoundListAreaVisible() const { return !Panel_FoundList->isHidden(); }
+
+void TMainForm::SetTextPaneVisible(bool visible) { FTextPaneVisible = visible; }
+
+void TMainForm::SetBrowserPaneVisible(bool visible) {
+  // The web browser pane arrives with the web views; until then it never shows.
+  FBrowserPaneVisible = false;
+  Q_UNUSED(visible);
+}
+
+void TMainForm::Menu_OutlineAreaClick() { SetOutlineArea(!OutlineAreaVisible()); }
+
+void TMainForm::Menu_AttachmentAreaClick() {
+  SetAttachmentArea(!AttachmentAreaVisible());
+  FOptions.SetAttachAreaVisible(AttachmentAreaVisible());
+}
+
+void TMainForm::Menu_ItemLinkAreaClick() {
+  SetItemLinkArea(!ItemLinkAreaVisible());
+  FOptions.SetLinkAreaVisible(ItemLinkAreaVisible());
+}
+
+void TMainForm::Menu_FoundListAreaClick() {
+  FFoundListChecked = !FoundListAreaVisible();
+  SetFoundListArea(FFoundListChecked);
+  FOptions.SetFoundListVisible(FFoundListChecked);
+}
+
+void TMainForm::Menu_RTFViewerClick() {
+  Action(QStringLiteral("Menu_RTFViewer"))->setChecked(true);
+  SetTextPaneVisible(true);
+  SetBrowserPaneVisible(false);
+}
+
+void TMainForm::Menu_WebBrowserClick() { MyTools::MsgBox(QLatin1String(NotAvailable)); }
+
+void TMainForm::PopMenu_FilePopup() {
+  const bool open = DocumentOpen();
+  Action(QStringLiteral("Menu_Reopen"))->setEnabled(false);
+  Action(QStringLiteral("Menu_Close"))->setEnabled(open);
+  for (const char *name : {"Menu_Find", "Menu_FindNext", "Menu_FindPrev", "Menu_MakeExecutable"})
+    Action(QLatin1String(name))->setEnabled(false);
+}
+
+void TMainForm::PopMenu_ViewPopup() {
+  Action(QStringLiteral("Menu_OutlineArea"))->setChecked(OutlineAreaVisible());
+  Action(QStringLiteral("Menu_ItemLinkArea"))->setChecked(ItemLinkAreaVisible());
+  Action(QStringLiteral("Menu_AttachmentArea"))->setChecked(AttachmentAreaVisible());
+  Action(QStringLiteral("Menu_FoundListArea"))->setChecked(FFoundListChecked);
+  Action(QStringLiteral("Menu_RTFViewer"))->setChecked(FTextPaneVisible);
+  Action(QStringLiteral("Menu_WebBrowser"))->setChecked(FBrowserPaneVisible);
+  Action(QStringLiteral("Menu_WebBrowser"))->setEnabled(false);
+  for (const char *name : {"Menu_Options", "Menu_WebSite", "Menu_About"})
+    Action(QLatin1String(name))->setEnabled(false);
+}
+
+void TMainForm::ApplyViewOptions(bool startUp) {
+  // Qt's tree draws no hierarchy lines, so "TreeLinesVisible" has nothing to switch here.
+  FTreeTips = FOptions.TreeTipsVisible();
+  const bool rowSelect = FOptions.TreeRowSelVisible();
+  MyTreeView1->header()->setStretchLastSection(rowSelect);
+  MyTreeView1->header()->setSectionResizeMode(0, rowSelect ? QHeaderView::Stretch
+                                                           : QHeaderView::ResizeToContents);
+  MyTreeView1->setAttribute(Qt::WA_Hover, FOptions.TreeHotTrackVisible());
+  const QString font = FOptions.OutlineFont();
+  QFont treeFont(MyTools::DecodeFontFace(font, QStringLiteral("MS Sans Serif")));
+  treeFont.setPointSize(qMax(1, MyTools::DecodeFontSize(font, 8)));
+  MyTools::TFontStyles styles = 0;
+  MyTools::DecodeFontStyles(font, styles);
+  treeFont.setBold(styles & MyTools::fsBold);
+  treeFont.setItalic(styles & MyTools::fsItalic);
+  treeFont.setUnderline(styles & MyTools::fsUnderline);
+  treeFont.setStrikeOut(styles & MyTools::fsStrikeOut);
+  MyTreeView1->setFont(treeFont);
+  QPalette palette = MyTreeView1->palette();
+  palette.setColor(QPalette::Text, MyTools::ColorToQColor(MyTools::DecodeFontColor(font, 0)));
+  palette.setColor(QPalette::Base, MyTools::ColorToQColor(FOptions.OutlineBkColor()));
+  MyTreeView1->setPalette(palette);
+  // TODO(views): each existing pane applies its own options; node icons follow
+  // "TreeIconsVisible" once node icons exist.
+  if (startUp) RestoreWindowPlacement();
+}
+
+void TMainForm::StoreWindowPlacement() {
+  const QRect work = screen() ? screen()->availableGeometry() : QRect();
+  FOptions.StoreMainFormPlacement(QRect(pos(), size()), isMaximized(), work);
+  if (OutlineAreaVisible()) FOptions.SetOutlineWidth(Panel_LeftPane->width());
+  if (AttachmentAreaVisible()) FOptions.SetAttachBoxHeight(Panel_Attachment->height());
+  if (ItemLinkAreaVisible()) FOptions.SetLinkBoxHeight(Panel_ItemLink->height());
+}
+
+void TMainForm::RestoreWindowPlacement() {
+  const __TFormPlacement placement = FOptions.MainFormPlacement();
+  if (placement.Left < 0 || placement.Top < 0 || placement.Width <= 0 || placement.Height <= 0)
+    return;
+  move(placement.Left, placement.Top);
+  resize(placement.Width, placement.Height);
+  if (placement.State == 2) setWindowState(windowState() | Qt::WindowMaximized);
+  // Sizes are given to the splitters, which keep them while an area is hidden.
+  auto applySize = [](QSplitter *splitter, int index, int size) {
+    if (size <= 0) return;
+    QList<int> sizes = splitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    sizes[index] = size;
+    sizes[1 - index] = qMax(1, total - size);
+    splitter->setSizes(sizes);
+  };
+  applySize(Splitter1, 0, FOptions.OutlineWidth());
+  applySize(Splitter3, 1, FOptions.AttachBoxHeight());
+  applySize(Splitter2, 1, FOptions.LinkBoxHeight());
+}
+
+// ---- shortcuts ----
+
+bool TMainForm::FormShortCut(int key, Qt::KeyboardModifiers modifiers) {
+  const Qt::KeyboardModifiers relevant =
+      modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+  struct TShortCut {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    void (TMainForm::*handler)();
+  };
+  static const TShortCut shortcuts[] = {
+      {Qt::Key_0, Qt::ControlModifier, &TMainForm::Menu_OutlineAreaClick},
+      {Qt::Key_7, Qt::ControlModifier, &TMainForm::Menu_FoundListAreaClick},
+      {Qt::Key_8, Qt::ControlModifier, &TMainForm::Menu_AttachmentAreaClick},
+      {Qt::Key_9, Qt::ControlModifier, &TMainForm::Menu_ItemLinkAreaClick},
+      {Qt::Key_F, Qt::ControlModifier, &TMainForm::Menu_FindClick},
+      {Qt::Key_O, Qt::ControlModifier, &TMainForm::Menu_OpenClick},
+      {Qt::Key_Q, Qt::ControlModifier, &TMainForm::Menu_CloseClick},
+      {Qt::Key_F3, Qt::NoModifier, &TMainForm::Menu_FindNextClick},
+      {Qt::Key_F3, Qt::ControlModifier, &TMainForm::Menu_FindPrevClick},
+      {Qt::Key_F9, Qt::NoModifier, &TMainForm::Menu_RTFViewerClick},
+      {Qt::Key_F10, Qt::NoModifier, &TMainForm::Menu_WebBrowserClick},
+  };
+  if (key == Qt::Key_Escape) {
+    FSearchCancelRequested = true;
+    return false;
+  }
+  for (const TShortCut &shortcut : shortcuts) {
+    if (shortcut.key == key && shortcut.modifiers == relevant) {
+      (this->*shortcut.handler)();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::ToolTip && watched == MyTreeView1->viewport()) {
+    // Tips show a caption that the tree cuts off, and only while "TreeTipsVisible" is set.
+    auto *help = static_cast<QHelpEvent *>(event);
+    QTreeWidgetItem *item = MyTreeView1->itemAt(help->pos());
+    if (FTreeTips && item &&
+        MyTreeView1->visualItemRect(item).right() > MyTreeView1->viewport()->width())
+      QToolTip::showText(help->globalPos(), item->text(0), MyTreeView1->viewport());
+    else
+      QToolTip::hideText();
+    return true;
+  }
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+    auto *widget = static_cast<QWidget *>(watched);
+    if (widget->window() == this && !QApplication::activeModalWidget() &&
+        !QApplication::activePopupWidget()) {
+      auto *key = static_cast<QKeyEvent *>(event);
+      if (FormShortCut(key->key(), key->modifiers())) return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool TMainForm::event(QEvent *event) {
+  if (event->type() == QEvent::StatusTip) {
+    SetHintLine(static_cast<QStatusTipEvent *>(event)->tip());
+    return true;
+  }
+  if (event->type() == static_cast<QEvent::Type>(int(QEvent::User) + int(MsgFollowCommandLine))) {
+    FollowCommandLine(static_cast<TPrivateEvent *>(event)->WParam() == 1);
+    return true;
+  }
+  if (event->type() == static_cast<QEvent::Type>(int(QEvent::User) + int(MsgOpenOwnPackage))) {
+    OpenDocument(QCoreApplication::applicationFilePath());
+    if (OutlineAreaVisible()) MyTreeView1->setFocus();
+    return true;
+  }
+  return QMainWindow::event(event);
+}
+
+// ---- documents and commands ----
+
+QString TMainForm::DocumentPath() const { return FOutline->DocumentPath(); }
+
+bool TMainForm::OpenDocument(const QString &path) { return FOutline->OpenDocument(path); }
+
+void TMainForm::CloseDocument() { FOutline->CloseDocument(); }
+
+IOutlineHost::TOtherHolders TMainForm::FindOtherHolders(const QString &path) {
+  TOtherHolders holders;
+  if (!FChannel) return holders;
+  QList<TPeerWindow> owners;
+  if (FChannel->FindDocumentOwners(path, owners) <= 0) return holders;
+  owners.removeAll(FChannel->Self());
+  for (const TPeerWindow &owner : owners) {
+    if (!FChannel->MayShareDocument(owner)) holders.Unshared = true;
+  }
+  if (!owners.isEmpty()) {
+    const TPeerWindow first = owners.first();
+    QPointer<TInstanceChannel> channel(FChannel);
+    holders.BringFirstToTop = [channel, first] {
+      if (channel) channel->BringToTop(first);
+    };
+  }
+  return holders;
+}
+
+void TMainForm::SetDocumentCaption(const QString &caption, const QString &applicationTitle) {
+  setWindowTitle(caption);
+  MyTools::SetApplicationTitle(applicationTitle);
+}
+
+void TMainForm::ResetPanes() {
+  // TODO(views): clear the text pane, blank the browser, empty the attachment and link lists.
+  Menu_RTFViewerClick();
+}
+
+void TMainForm::ClearFoundList() {
+  // TODO(search): empty the found list.
+  FFoundListChecked = false;
+  SetFoundListArea(false);
+}
+
+void TMainForm::DocumentClosed() {
+  for (TMainStatusBar::TPanel panel :
+       {TMainStatusBar::EditorStat, TMainStatusBar::AttachmentStat, TMainStatusBar::LinkStat,
+        TMainStatusBar::NodeTime, TMainStatusBar::NodeStat})
+    Panel_Status->SetPanel(panel, QString());
+  StoreWindowPlacement();
+}
+
+void TMainForm::FollowCommandLine(bool loadLast) {
+  const TCommandLine line = TCommandLine::Parse(FParameters);
+  if (line.hasParameters) {
+    if (line.documentPath.isEmpty()) return;
+    if (line.mode == TCommandLine::ViewMode) {
+      OpenDocument(line.documentPath);
+      return;
+    }
+    // Convert mode ends the program in every case.
+    if (!QFileInfo(QCoreApplication::applicationFilePath()).isFile())
+      MyTools::MsgBox(QStringLiteral("Can't find a valid Arbora Viewer!"));
+    else if (!FEngine || !QFileInfo(QString::fromStdString(FEngine->Path())).isFile())
+      MyTools::MsgBox(QStringLiteral("Can't find a valid VSK engine(vsk.dll)!"));
+    else
+      MyTools::MsgBox(QStringLiteral("Converting databases into executables is not available in "
+                                     "this version: '") +
+                      line.documentPath + QLatin1Char('\''));
+    close();
+    return;
+  }
+  if (loadLast && FOptions.LoadLastFile() && !DocumentOpen()) {
+    const QString last = FOptions.LastDocument();
+    if (!last.isEmpty()) OpenDocument(last);
+  }
+}
+
+void TMainForm::Menu_OpenClick() { FOutline->Menu_OpenClick(); }
+
+void TMainForm::Menu_CloseClick() { FOutline->Menu_CloseClick(); }
+void TMainForm::Menu_FindClick() {}
+void TMainForm::Menu_FindNextClick() {}
+void TMainForm::Menu_FindPrevClick() {}
+void TMainForm::Menu_MakeExecutableClick() {}
+void TMainForm::Menu_ExitClick() { close(); }
+void TMainForm::Menu_OptionsClick() {}
+void TMainForm::Menu_WebSiteClick() {}
+void TMainForm::Menu_AboutClick() {}
+
+// ---- instance requests ----
+
+bool TMainForm::AcceptsRequests() const {
+  return isEnabled() && !QApplication::activeModalWidget();
+}
+
+void TMainForm::CloseDocumentRequested() { CloseDocument(); }
+
+void TMainForm::OpenLastDocumentRequested() {
+  const bool locate = FOptions.LocateLastNode();
+  FOptions.SetLocateLastNode(true);
+  const QString last = FOptions.LastDocument();
+  if (!last.isEmpty() && QFileInfo(last).isFile()) OpenDocument(last);
+  FOptions.SetLocateLastNode(locate);
+}
+
+void TMainForm::BringToTopRequested() {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+}

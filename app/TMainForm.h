@@ -1,0 +1,200 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+#include "HintLine.h"
+#include "IOutlineHost.h"
+#include "TInstanceChannel.h"
+#include "TMainStatusBar.h"
+#include "__TViewerOptions.h"
+
+class QAction;
+class QActionGroup;
+class QMenu;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+class TAutoRemoveFile;
+class TMyTreeView;
+class TOutline;
+class TVSK_DllWrapper;
+
+// The single top-level window: it owns the engine, the outline, the panes and the areas they
+// live in, the menus, the toolbar and the status bar, and wires them together. The logic of
+// each subsystem lives in the class it owns; what stays here is the window's own behaviour.
+class TMainForm : public QMainWindow,
+                  public TInstanceHost,
+                  public IOutlineHost,
+                  public IStatusSink {
+  Q_OBJECT
+ public:
+  // What start-up needs from outside.
+  struct TSetup {
+    // The folder of the engine file; the executable's folder when empty.
+    QString engineFolder;
+    // The command line without the program.
+    QStringList parameters;
+    // Whether to answer other viewers (tests that build several windows in one process
+    // switch it off for all but one).
+    bool listen = true;
+  };
+
+  static constexpr const char *Title = "Arbora Viewer";
+  // Messages the window posts to itself, relative to the first user message number.
+  enum TPrivateMessage : int { MsgOpenOwnPackage = 101, MsgFollowCommandLine = 102 };
+
+  // Binds the engine; throws what engine binding throws ("Fails to load ..."), after which no
+  // window exists.
+  TMainForm();
+  explicit TMainForm(const TSetup &setup);
+  ~TMainForm() override;
+
+  static QString IdleBanner();
+
+  // Hint line and progress of long operations.
+  void SetHintLine(const QString &text, bool repaintNow, bool highlight);
+  void SetHintLine(const QString &text) { SetHintLine(text, false, false); }
+  void ShowProgress(int maximum, const QString &caption) override;
+  void StepProgress(int delta) override;
+  // Runs whenever the application has nothing else to do.
+  void AppIdle();
+
+  // Status figures.
+  void SetCaretStatus(const QString &text);
+  void SetAttachmentStatus(const QString &text);
+  void SetLinkStatus(const QString &text);
+  void SetNodeStatus(const QString &counts, const QString &time);
+
+  // Areas and views.
+  void SetOutlineArea(bool visible);
+  void SetAttachmentArea(bool visible);
+  void SetItemLinkArea(bool visible);
+  void SetFoundListArea(bool visible);
+  bool OutlineAreaVisible() const;
+  bool AttachmentAreaVisible() const;
+  bool ItemLinkAreaVisible() const;
+  bool FoundListAreaVisible() const;
+  void SetTextPaneVisible(bool visible);
+  void SetBrowserPaneVisible(bool visible);
+  bool TextPaneVisible() const { return FTextPaneVisible; }
+  bool BrowserPaneVisible() const { return FBrowserPaneVisible; }
+
+  void ApplyViewOptions(bool startUp);
+  void StoreWindowPlacement();
+  void RestoreWindowPlacement();
+
+  // The menus' shortcuts: true when key with exactly these modifiers is one of them and was
+  // carried out.
+  bool FormShortCut(int key, Qt::KeyboardModifiers modifiers);
+  bool SearchCancelRequested() const { return FSearchCancelRequested; }
+  void ClearSearchCancelRequest() { FSearchCancelRequested = false; }
+
+  // Documents.
+  bool OpenDocument(const QString &path);
+  void CloseDocument();
+  QString DocumentPath() const;
+  bool DocumentOpen() const { return !DocumentPath().isEmpty(); }
+  TVSK_DllWrapper *Engine() const { return FEngine.get(); }
+  TOutline *Outline() const { return FOutline.get(); }
+  __TViewerOptions &Options() { return FOptions; }
+  // Registers a file to be removed when the run ends, after the engine is released.
+  void AddRunTempFile(const QString &path);
+  TInstanceChannel *Channel() const { return FChannel; }
+
+  // The deferred start-up action: the command line, else (with loadLast) the last document.
+  void FollowCommandLine(bool loadLast);
+
+  // Menu and toolbar handlers.
+  void Menu_OpenClick();
+  void Menu_CloseClick();
+  void Menu_FindClick();
+  void Menu_FindNextClick();
+  void Menu_FindPrevClick();
+  void Menu_MakeExecutableClick();
+  void Menu_ExitClick();
+  void Menu_OutlineAreaClick();
+  void Menu_ItemLinkAreaClick();
+  void Menu_AttachmentAreaClick();
+  void Menu_FoundListAreaClick();
+  void Menu_RTFViewerClick();
+  void Menu_WebBrowserClick();
+  void Menu_OptionsClick();
+  void Menu_WebSiteClick();
+  void Menu_AboutClick();
+
+  // Controls by name, for the panes and for tests.
+  QAction *Action(const QString &name) const;
+  TMyTreeView *MyTreeView1 = nullptr;
+  TMainStatusBar *Panel_Status = nullptr;
+  QWidget *Panel_Viewer = nullptr;
+  QWidget *Panel_Attachment = nullptr;
+  QWidget *Panel_ItemLink = nullptr;
+  QWidget *Panel_FoundList = nullptr;
+  QWidget *Panel_LeftPane = nullptr;
+  QMenu *PopMenu_File = nullptr;
+  QMenu *PopMenu_View = nullptr;
+  QToolBar *Toolbar971 = nullptr;
+
+  // TInstanceHost
+  QString OpenDocumentPath() const override { return DocumentPath(); }
+  bool AcceptsRequests() const override;
+  void CloseDocumentRequested() override;
+  void OpenLastDocumentRequested() override;
+  void BringToTopRequested() override;
+
+  // IOutlineHost
+  TOtherHolders FindOtherHolders(const QString &path) override;
+  void SetDocumentCaption(const QString &caption, const QString &applicationTitle) override;
+  void ResetPanes() override;
+  void ClearFoundList() override;
+  void DocumentClosed() override;
+
+  // IStatusSink
+  void RunIdleHandler() override { AppIdle(); }
+  void SetHintLine(const QString &text, bool busy) override { SetHintLine(text, true, busy); }
+
+ protected:
+  bool event(QEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+ private:
+  void BuildLayout();
+  void BuildMenus();
+  void BuildToolbar();
+  QAction *NewAction(const char *name, const QString &caption, const QString &hint,
+                     const QString &shortcut, void (TMainForm::*handler)());
+  void PopMenu_FilePopup();
+  void PopMenu_ViewPopup();
+  void Panel_StatusDblClick(TMainStatusBar::TPanel panel);
+  void BindEngine(const QString &engineFolder);
+  bool StartAsSelfViewer();
+  void Shutdown();
+
+  // One options object serves the whole window; it holds nothing itself.
+  __TViewerOptions FOptions;
+  std::unique_ptr<TVSK_DllWrapper> FEngine;
+  std::unique_ptr<TOutline> FOutline;
+  TInstanceChannel *FChannel = nullptr;
+  QStringList FParameters;
+  // Files that live as long as the run, such as an engine extracted from the own package.
+  std::vector<std::unique_ptr<TAutoRemoveFile>> FRunTempFiles;
+
+  QSplitter *Splitter1 = nullptr;
+  QSplitter *Splitter2 = nullptr;
+  QSplitter *Splitter3 = nullptr;
+  QSplitter *Splitter4 = nullptr;
+  QActionGroup *FViewGroup = nullptr;
+  QActionGroup *FViewButtons = nullptr;
+  bool FTextPaneVisible = true;
+  bool FBrowserPaneVisible = false;
+  bool FFoundListChecked = false;
+  bool FSearchCancelRequested = false;
+  bool FTreeTips = true;
+  bool FShutDown = false;
+};
