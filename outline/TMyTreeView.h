@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QTreeWidget>
+
+class QMouseEvent;
+
+// The outline's tree control: a QTreeWidget that announces changes before they happen and lets
+// the listener refuse them. Every announcement is a direct signal whose bool argument starts
+// true; a slot that sets it false stops the change.
+class TMyTreeView : public QTreeWidget {
+  Q_OBJECT
+ public:
+  explicit TMyTreeView(QWidget *parent = nullptr);
+
+ signals:
+  // Before the current node changes to node (null: to no node), from the mouse, the keyboard
+  // or code. Refused, the current node and the selection stay as they are.
+  void Changing(QTreeWidgetItem *node, bool &allowChange);
+  // When node is about to show its children. Refused, the node stays collapsed.
+  void Expanding(QTreeWidgetItem *node, bool &allowExpansion);
+  // Mouse buttons pressed in the viewport, before the tree acts on them. Refused, the press
+  // does nothing.
+  void LButtonDown(const QPoint &position, bool &allowDefault);
+  void RButtonDown(const QPoint &position, bool &allowDefault);
+
+ protected:
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+ private:
+  friend class TVetoingSelectionModel;
+  bool AllowChange(const QModelIndex &index);
+  void OnExpanded(const QModelIndex &index);
+
+  bool FCollapsingRefused = false;
+};

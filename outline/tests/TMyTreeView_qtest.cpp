@@ -1,0 +1,114 @@
+#include <QtTest>
+
+#include "TMyTreeView.h"
+
+// The before-events of the tree: each one can refuse what it announces, whichever way the
+// change comes (mouse, keys or code).
+class TMyTreeViewTest : public QObject {
+  Q_OBJECT
+
+  TMyTreeView *Tree = nullptr;
+  QTreeWidgetItem *First = nullptr;
+  QTreeWidgetItem *Second = nullptr;
+
+  QPoint Center(QTreeWidgetItem *item) { return Tree->visualItemRect(item).center(); }
+
+ private slots:
+  void init() {
+    Tree = new TMyTreeView;
+    First = new QTreeWidgetItem(Tree, {"first"});
+    new QTreeWidgetItem(First, {"child"});
+    Second = new QTreeWidgetItem(Tree, {"second"});
+    Tree->resize(300, 200);
+    Tree->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Tree));
+    Tree->setCurrentItem(First);
+  }
+  void cleanup() { delete Tree; }
+
+  void refusedChangeKeepsCurrentAndSelection_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("code") << "code";
+    QTest::newRow("mouse") << "mouse";
+    QTest::newRow("keys") << "keys";
+  }
+
+  void refusedChangeKeepsCurrentAndSelection() {
+    QFETCH(QString, how);
+    QList<QTreeWidgetItem *> asked;
+    bool allow = false;
+    connect(Tree, &TMyTreeView::Changing, this, [&](QTreeWidgetItem *node, bool &allowChange) {
+      asked << node;
+      allowChange = allow;
+    });
+    auto moveToSecond = [&] {
+      if (how == "code") Tree->setCurrentItem(Second);
+      if (how == "mouse") QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {}, Center(Second));
+      if (how == "keys") QTest::keyClick(Tree, Qt::Key_Down);
+    };
+    moveToSecond();
+    QCOMPARE(asked, QList<QTreeWidgetItem *>({Second}));
+    QCOMPARE(Tree->currentItem(), First);
+    QCOMPARE(Tree->selectedItems(), QList<QTreeWidgetItem *>({First}));
+
+    allow = true;
+    moveToSecond();
+    QCOMPARE(Tree->currentItem(), Second);
+    QCOMPARE(Tree->selectedItems(), QList<QTreeWidgetItem *>({Second}));
+  }
+
+  void changeToNoNodeIsAnnouncedToo() {
+    QTreeWidgetItem *asked = First;
+    connect(Tree, &TMyTreeView::Changing, this,
+            [&](QTreeWidgetItem *node, bool &) { asked = node; });
+    Tree->setCurrentItem(nullptr);
+    QCOMPARE(asked, nullptr);
+    QCOMPARE(Tree->currentItem(), nullptr);
+  }
+
+  void refusedExpansionLeavesTheNodeCollapsed() {
+    bool allow = false;
+    int asked = 0;
+    connect(Tree, &TMyTreeView::Expanding, this, [&](QTreeWidgetItem *node, bool &allowExpansion) {
+      QCOMPARE(node, First);
+      ++asked;
+      allowExpansion = allow;
+    });
+    First->setExpanded(true);
+    QCOMPARE(asked, 1);
+    QVERIFY(!First->isExpanded());
+    QTest::keyClick(Tree, Qt::Key_Right);
+    QCOMPARE(asked, 2);
+    QVERIFY(!First->isExpanded());
+
+    allow = true;
+    QTest::keyClick(Tree, Qt::Key_Right);
+    QVERIFY(First->isExpanded());
+  }
+
+  void refusedButtonDownDoesNothing() {
+    bool allowLeft = false;
+    QPoint pressedAt;
+    connect(Tree, &TMyTreeView::LButtonDown, this, [&](const QPoint &p, bool &allowDefault) {
+      pressedAt = p;
+      allowDefault = allowLeft;
+    });
+    int rightPresses = 0;
+    connect(Tree, &TMyTreeView::RButtonDown, this, [&](const QPoint &, bool &allowDefault) {
+      ++rightPresses;
+      allowDefault = false;
+    });
+    QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {}, Center(Second));
+    QCOMPARE(pressedAt, Center(Second));
+    QCOMPARE(Tree->currentItem(), First);
+    QTest::mouseClick(Tree->viewport(), Qt::RightButton, {}, Center(Second));
+    QCOMPARE(rightPresses, 1);
+    QCOMPARE(Tree->currentItem(), First);
+    allowLeft = true;
+    QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {}, Center(Second));
+    QCOMPARE(Tree->currentItem(), Second);
+  }
+};
+
+QTEST_MAIN(TMyTreeViewTest)
+#include "TMyTreeView_qtest.moc"
