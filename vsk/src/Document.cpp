@@ -1,5 +1,6 @@
 #include "Document.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -72,6 +73,14 @@ std::string encodeExtras(const std::vector<int32_t> &extras) {
   return blob;
 }
 
+std::string chunkContext(int64_t file, int64_t seq, int64_t size) {
+  return "vsk-chunk:" + std::to_string(file) + ":" + std::to_string(seq) + ":" + std::to_string(size);
+}
+
+std::string scopeContext(int64_t entry) { return "vsk-scope:" + std::to_string(entry); }
+
+std::string entryContext(int64_t entry) { return "vsk-entry:" + std::to_string(entry); }
+
 }  // namespace
 
 Document::Document(std::unique_ptr<Database> db, bool readOnly, vsk_password_callback callback)
@@ -120,6 +129,8 @@ std::unique_ptr<Document> Document::open(const std::string &path, int mode,
   harden(*db, readOnly);
   std::unique_ptr<Document> doc(new Document(std::move(db), readOnly, callback));
   doc->checkFormat(offset);
+  doc->loadScopes();
+  if (doc->documentProtected()) doc->openScope(Schema::kRootId);
   if (!readOnly) {
     doc->db_->exec("PRAGMA journal_mode=DELETE; BEGIN IMMEDIATE");
     doc->inTransaction_ = true;
@@ -222,7 +233,7 @@ void Document::close() {
 
 std::optional<int64_t> Document::lookupChild(int64_t folder, std::string_view name, EntryKind *kind) {
   Statement &s = sql("SELECT id, kind FROM entries WHERE parent=?1 AND name=?2 AND id<>1");
-  s.bind(1, folder).bind(2, name);
+  s.bind(1, folder).bind(2, storedName(name));
   if (!s.step()) return std::nullopt;
   if (kind) *kind = s.int64(1) == 0 ? EntryKind::Folder : EntryKind::File;
   return s.int64(0);
@@ -239,10 +250,12 @@ int64_t Document::createEntry(int64_t parent, std::string_view name, EntryKind k
   Statement &insert = sql(
       "INSERT INTO entries(parent, kind, name, hint, sealed, attr, appattr, ctime, mtime, ordinal, size, "
       "method, level, extras) VALUES(?1, ?2, ?3, '', NULL, 0, 0, ?4, ?4, ?5, 0, ?6, ?7, x'')");
-  insert.bind(1, parent).bind(2, static_cast<int>(kind)).bind(3, name).bind(4, now).bind(5, ordinal);
+  insert.bind(1, parent).bind(2, static_cast<int>(kind)).bind(3, storedName(name)).bind(4, now).bind(5, ordinal);
   insert.bind(6, defaultMethod_).bind(7, defaultLevel_).run();
+  int64_t id = sqlite3_last_insert_rowid(db_->handle());
+  if (documentProtected()) writeNames(id, name, "");
   touch();
-  return sqlite3_last_insert_rowid(db_->handle());
+  return id;
 }
 
 int64_t Document::findChild(int64_t folder, std::string_view name, std::optional<EntryKind> kind, bool create) {
@@ -262,7 +275,7 @@ int64_t Document::findChild(int64_t folder, std::string_view name, std::optional
   return createEntry(folder, name, kind.value_or(EntryKind::Folder));
 }
 
-int64_t Document::find(std::string_view path, std::optional<EntryKind> kind, bool create) {
+int64_t Document::find(std::string_view path, std::optional<EntryKind> kind, bool create, bool unlock) {
   std::vector<std::string_view> names;
   if (!PathParts::split(path, names)) notFound(path);
   if (names.empty()) {
@@ -288,21 +301,21 @@ int64_t Document::find(std::string_view path, std::optional<EntryKind> kind, boo
       notFound(path);
     }
     id = *child;
+    if (unlock && isProtected(id)) openScope(id);
   }
   return id;
 }
 
 Entry Document::entry(int64_t id) {
   Statement &s = sql("SELECT parent, kind, name, hint, attr, appattr, ctime, mtime, size, method, level, "
-                     "extras FROM entries WHERE id=?1");
+                     "extras, sealed FROM entries WHERE id=?1");
   s.bind(1, id);
   if (!s.step()) notFound("#" + std::to_string(id));
   Entry e;
   e.id = id;
   e.parent = s.int64(0);
   e.kind = s.int64(1) == 0 ? EntryKind::Folder : EntryKind::File;
-  e.name = s.text(2);
-  e.hint = s.text(3);
+  if (id != Schema::kRootId) decodeNames(id, s, 2, e.name, e.hint);
   e.attr = static_cast<int32_t>(s.int64(4));
   e.appAttr = static_cast<int32_t>(s.int64(5));
   e.created = s.int64(6);
@@ -316,12 +329,18 @@ Entry Document::entry(int64_t id) {
 
 std::string Document::pathOf(int64_t id) {
   std::vector<std::string> names;
-  Statement &s = sql("SELECT parent, name FROM entries WHERE id=?1");
+  Statement &s = sql("SELECT parent, name, hint, sealed FROM entries WHERE id=?1");
   while (id != Schema::kRootId && names.size() <= PathParts::kMaxDepth) {
     s.reset();
     s.bind(1, id);
     if (!s.step()) break;
-    names.emplace_back(s.text(1));
+    std::string name, hint;
+    try {
+      decodeNames(id, s, 1, name, hint);
+    } catch (const EngineError &) {
+      name = "?";
+    }
+    names.push_back(name);
     id = s.int64(0);
   }
   std::string path = "\\";
@@ -331,10 +350,13 @@ std::string Document::pathOf(int64_t id) {
 
 std::vector<ChildInfo> Document::children(int64_t folder) {
   std::vector<ChildInfo> list;
-  Statement &s = sql("SELECT kind, name, hint, attr FROM entries WHERE parent=?1 AND id<>1 ORDER BY ordinal");
+  Statement &s = sql("SELECT kind, name, hint, sealed, attr, id FROM entries WHERE parent=?1 AND id<>1 ORDER BY ordinal");
   s.bind(1, folder);
-  while (s.step())
-    list.push_back({s.int64(0) == 0, std::string(s.text(1)), std::string(s.text(2)), static_cast<int32_t>(s.int64(3))});
+  while (s.step()) {
+    ChildInfo child{s.int64(0) == 0, {}, {}, static_cast<int32_t>(s.int64(4))};
+    decodeNames(s.int64(5), s, 1, child.name, child.hint);
+    list.push_back(std::move(child));
+  }
   return list;
 }
 
@@ -362,8 +384,7 @@ void Document::setName(int64_t id, std::string_view name) {
     std::string where = pathOf(e.parent) + std::string(name);
     throw EngineError(ErrorId::Exists, "an entry of that name already exists: " + where, where);
   }
-  Statement &s = sql("UPDATE entries SET name=?2 WHERE id=?1");
-  s.bind(1, id).bind(2, name).run();
+  writeNames(id, name, e.hint);
   touch();
 }
 
@@ -371,9 +392,9 @@ void Document::setHint(int64_t id, std::string_view hint) {
   requireWritable();
   if (hint.size() > PathParts::kMaxHintBytes)
     throw EngineError(ErrorId::TooLarge, "the hint is too long for " + pathOf(id), pathOf(id));
-  entry(id);
-  Statement &s = sql("UPDATE entries SET hint=?2 WHERE id=?1");
-  s.bind(1, id).bind(2, hint).run();
+  if (id == Schema::kRootId)
+    throw EngineError(ErrorId::InvalidArgument, "the root folder has no hint: " + path(), path());
+  writeNames(id, entry(id).name, hint);
   touch();
 }
 
@@ -439,12 +460,12 @@ void Document::importFile(int64_t file, const std::string &diskPath, int method,
   if (st.st_size > kMaxFileSize)
     throw EngineError(ErrorId::TooLarge, "the file is too large (2 GiB or more): " + diskPath, diskPath);
   if (entry(file).kind != EntryKind::File) notFound(pathOf(file));
+  std::optional<SecretKey> key = contentKey(file);
 
   db_->exec("SAVEPOINT import");
   try {
     sql("DELETE FROM chunks WHERE file=?1").bind(1, file).run();
     std::vector<uint8_t> raw(ChunkCodec::kChunkSize), packed;
-    Statement &insert = sql("INSERT INTO chunks(file, seq, size, data) VALUES(?1, ?2, ?3, ?4)");
     int64_t total = 0;
     for (int64_t seq = 0;; ++seq) {
       size_t filled = 0;
@@ -461,12 +482,10 @@ void Document::importFile(int64_t file, const std::string &diskPath, int method,
       total += static_cast<int64_t>(filled);
       if (total > kMaxFileSize)
         throw EngineError(ErrorId::TooLarge, "the file is too large (2 GiB or more): " + diskPath, diskPath);
-      bool isPacked = codec_.pack(method, level, raw.data(), filled, packed);
-      insert.reset();
-      insert.bind(1, file).bind(2, seq).bind(3, static_cast<int64_t>(filled));
-      if (isPacked) insert.bindBlob(4, packed.data(), packed.size());
-      else insert.bindBlob(4, raw.data(), filled);
-      insert.run();
+      if (codec_.pack(method, level, raw.data(), filled, packed))
+        writeChunk(file, seq, packed.data(), packed.size(), filled, key);
+      else
+        writeChunk(file, seq, raw.data(), filled, filled, key);
       if (filled < raw.size()) break;
     }
     Statement &update = sql("UPDATE entries SET size=?2, method=?3, level=?4, mtime=?5 WHERE id=?1");
@@ -485,8 +504,9 @@ int64_t Document::exportFile(int64_t file, const std::string &diskPath) {
   if (e.size < 0 || e.size > kMaxFileSize) damaged("file size out of range");
   // The chunks are read before the target is touched only as far as one chunk: a damaged chunk
   // anywhere makes the export fail and the temporary file go.
+  std::optional<SecretKey> key = contentKey(file);
   ExportFile out(diskPath);
-  std::vector<uint8_t> raw(ChunkCodec::kChunkSize);
+  std::vector<uint8_t> raw(ChunkCodec::kChunkSize), opened(key ? ChunkCodec::kChunkSize : 0);
   Statement &s = sql("SELECT seq, size, data FROM chunks WHERE file=?1 ORDER BY seq");
   s.bind(1, file);
   int64_t total = 0;
@@ -495,8 +515,16 @@ int64_t Document::exportFile(int64_t file, const std::string &diskPath) {
     if (s.int64(0) != seq || size <= 0 || size > static_cast<int64_t>(ChunkCodec::kChunkSize) ||
         total + size > e.size)
       damaged("content of " + pathOf(file) + " is out of order");
-    if (!codec_.unpack(e.method, static_cast<const uint8_t *>(s.blob(2)), static_cast<size_t>(s.size(2)),
-                       static_cast<size_t>(size), raw.data()))
+    auto *data = static_cast<const uint8_t *>(s.blob(2));
+    auto length = static_cast<size_t>(s.size(2));
+    if (key) {
+      if (length < Crypto::kOverhead || length - Crypto::kOverhead > ChunkCodec::kChunkSize ||
+          !Crypto::open(*key, data, length, chunkContext(file, seq, size), opened.data()))
+        damaged("content of " + pathOf(file) + " fails its check");
+      data = opened.data();
+      length -= Crypto::kOverhead;
+    }
+    if (!codec_.unpack(e.method, data, length, static_cast<size_t>(size), raw.data()))
       damaged("content of " + pathOf(file) + " does not unpack");
     out.write(raw.data(), static_cast<size_t>(size));
     total += size;
@@ -518,6 +546,231 @@ int64_t Document::freePageCount() { return db_->queryInt("PRAGMA freelist_count"
 int64_t Document::contentBytes() {
   Statement &s = sql("SELECT total(length(data)) FROM chunks");
   return s.step() ? s.int64(0) : 0;
+}
+
+void Document::loadScopes() {
+  Statement s(*db_, "SELECT entry, salt, opslimit, memlimit, wrapped FROM scopes");
+  while (s.step()) {
+    Scope scope{std::string(static_cast<const char *>(s.blob(1)), static_cast<size_t>(s.size(1))), s.int64(2),
+                s.int64(3), std::string(static_cast<const char *>(s.blob(4)), static_cast<size_t>(s.size(4)))};
+    if (scope.salt.size() != Crypto::kSaltBytes || scope.wrapped.size() != SecretKey::kBytes + Crypto::kOverhead ||
+        scope.opsLimit < 0 || scope.memLimit < 0 ||
+        !Crypto::isAcceptableCost(static_cast<uint64_t>(scope.opsLimit), static_cast<uint64_t>(scope.memLimit)))
+      damaged("password record of entry " + std::to_string(s.int64(0)) + " is not valid");
+    scopes_[s.int64(0)] = std::move(scope);
+  }
+}
+
+const SecretKey &Document::openScope(int64_t id) {
+  if (auto it = opened_.find(id); it != opened_.end()) return it->second;
+  const Scope &scope = scopes_.at(id);
+  bool isDocument = id == Schema::kRootId;
+  std::string title = isDocument ? path() : entry(id).hint;
+  std::string shown = isDocument ? path() : "the item \"" + (title.empty() ? pathOf(id) : title) + "\"";
+  std::string text = isDocument ? "Password of " + path() : "Password of " + pathOf(id);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const char *answer = callback_ ? callback_(text.c_str(), title.c_str(), isDocument ? 1 : 2) : nullptr;
+    if (!answer)
+      throw EngineError(ErrorId::Cancelled, "no password was given for " + shown, isDocument ? path() : title);
+    SecretKey passwordKey = Crypto::fromPassword(answer, reinterpret_cast<const unsigned char *>(scope.salt.data()),
+                                                 static_cast<uint64_t>(scope.opsLimit),
+                                                 static_cast<uint64_t>(scope.memLimit));
+    SecretKey key;
+    if (Crypto::open(passwordKey, scope.wrapped.data(), scope.wrapped.size(), scopeContext(id), key.data()))
+      return opened_[id] = key;
+  }
+  throw EngineError(ErrorId::WrongPassword, "wrong password for " + shown + " (asked three times)",
+                    isDocument ? path() : title);
+}
+
+bool Document::isOpened(int64_t folder) {
+  for (int64_t id : ancestors(folder))
+    if (isProtected(id) && !opened_.count(id)) return false;
+  return true;
+}
+
+std::vector<int64_t> Document::ancestors(int64_t id) {
+  std::vector<int64_t> chain{id};
+  Statement &s = sql("SELECT parent FROM entries WHERE id=?1");
+  while (id != Schema::kRootId) {
+    if (chain.size() > PathParts::kMaxDepth + 1) damaged("folders nest too deeply");
+    s.reset();
+    s.bind(1, id);
+    if (!s.step()) damaged("entry " + std::to_string(id) + " has no folder");
+    id = s.int64(0);
+    chain.push_back(id);
+  }
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+std::optional<SecretKey> Document::contentKey(int64_t file) {
+  std::optional<SecretKey> key;
+  for (int64_t id : ancestors(file)) {
+    if (id == file || !isProtected(id)) continue;
+    key = Crypto::derive(openScope(id), "content", key ? &*key : nullptr);
+  }
+  return key;
+}
+
+std::vector<int64_t> Document::filesBelow(int64_t folder) {
+  std::vector<int64_t> files;
+  Statement s(*db_,
+              "WITH RECURSIVE below(id, depth) AS (SELECT ?1, 0 UNION ALL SELECT e.id, below.depth + 1 "
+              "FROM entries e JOIN below ON e.parent = below.id WHERE e.id <> 1 AND below.depth < 300) "
+              "SELECT below.id FROM below JOIN entries ON entries.id = below.id WHERE entries.kind = 1");
+  s.bind(1, folder);
+  while (s.step()) files.push_back(s.int64(0));
+  return files;
+}
+
+std::string Document::storedName(std::string_view name) {
+  if (!documentProtected()) return std::string(name);
+  return Crypto::nameToken(Crypto::derive(openScope(Schema::kRootId), "name-index"), name);
+}
+
+void Document::decodeNames(int64_t id, const Statement &row, int column, std::string &name, std::string &hint) {
+  if (!documentProtected()) {
+    name = row.text(column);
+    hint = row.text(column + 1);
+    return;
+  }
+  auto size = static_cast<size_t>(row.size(column + 2));
+  if (size < Crypto::kOverhead) damaged("the name of entry " + std::to_string(id) + " is not sealed");
+  std::vector<unsigned char> plain(size - Crypto::kOverhead);
+  SecretKey key = Crypto::derive(openScope(Schema::kRootId), "names");
+  if (!Crypto::open(key, row.blob(column + 2), size, entryContext(id), plain.data()))
+    damaged("the name of entry " + std::to_string(id) + " fails its check");
+  auto end = std::find(plain.begin(), plain.end(), '\0');
+  if (end == plain.end()) damaged("the name of entry " + std::to_string(id) + " is not valid");
+  name.assign(plain.begin(), end);
+  hint.assign(end + 1, plain.end());
+}
+
+void Document::writeNames(int64_t id, std::string_view name, std::string_view hint) {
+  Statement &s = sql("UPDATE entries SET name=?2, hint=?3, sealed=?4 WHERE id=?1");
+  s.bind(1, id);
+  if (!documentProtected()) {
+    s.bind(2, name).bind(3, hint).bindNull(4).run();
+    return;
+  }
+  std::string plain = std::string(name) + '\0' + std::string(hint);
+  std::string sealed = Crypto::seal(Crypto::derive(openScope(Schema::kRootId), "names"), plain.data(), plain.size(),
+                                    entryContext(id));
+  sodium_memzero(plain.data(), plain.size());
+  s.bind(2, storedName(name)).bind(3, std::string_view()).bindBlob(4, sealed.data(), sealed.size()).run();
+}
+
+void Document::writeChunk(int64_t file, int64_t seq, const uint8_t *data, size_t size, size_t rawSize,
+                          const std::optional<SecretKey> &key) {
+  Statement &insert = sql("INSERT INTO chunks(file, seq, size, data) VALUES(?1, ?2, ?3, ?4)");
+  insert.bind(1, file).bind(2, seq).bind(3, static_cast<int64_t>(rawSize));
+  std::string sealed;
+  if (key) {
+    sealed = Crypto::seal(*key, data, size, chunkContext(file, seq, static_cast<int64_t>(rawSize)));
+    insert.bindBlob(4, sealed.data(), sealed.size());
+  } else {
+    insert.bindBlob(4, data, size);
+  }
+  insert.run();
+}
+
+void Document::resealContent(int64_t file, const std::optional<SecretKey> &from, const std::optional<SecretKey> &to) {
+  struct Chunk {
+    int64_t seq, size;
+    std::vector<uint8_t> data;
+  };
+  std::vector<Chunk> chunks;
+  {
+    Statement &s = sql("SELECT seq, size, data FROM chunks WHERE file=?1 ORDER BY seq");
+    s.bind(1, file);
+    while (s.step()) {
+      auto *data = static_cast<const uint8_t *>(s.blob(2));
+      auto length = static_cast<size_t>(s.size(2));
+      Chunk chunk{s.int64(0), s.int64(1), {}};
+      if (from) {
+        if (length < Crypto::kOverhead) damaged("content of " + pathOf(file) + " fails its check");
+        chunk.data.resize(length - Crypto::kOverhead);
+        if (!Crypto::open(*from, data, length, chunkContext(file, chunk.seq, chunk.size), chunk.data.data()))
+          damaged("content of " + pathOf(file) + " fails its check");
+      } else {
+        chunk.data.assign(data, data + length);
+      }
+      chunks.push_back(std::move(chunk));
+    }
+  }
+  sql("DELETE FROM chunks WHERE file=?1").bind(1, file).run();
+  for (auto &chunk : chunks) {
+    writeChunk(file, chunk.seq, chunk.data.data(), chunk.data.size(), static_cast<size_t>(chunk.size), to);
+    sodium_memzero(chunk.data.data(), chunk.data.size());
+  }
+}
+
+void Document::setPassword(int64_t folder, const char *password) {
+  requireWritable();
+  if (entry(folder).kind != EntryKind::Folder)
+    throw EngineError(ErrorId::InvalidArgument, "only folders carry passwords: " + pathOf(folder), pathOf(folder));
+  bool had = isProtected(folder);
+  if (!password && !had) return;
+  if (had) openScope(folder);
+
+  // What the change touches is read with the keys in force before it.
+  std::vector<int64_t> files;
+  std::vector<std::optional<SecretKey>> oldKeys;
+  struct Names {
+    int64_t id;
+    std::string name, hint;
+  };
+  std::vector<Names> names;
+  bool rekey = had != (password != nullptr);
+  if (rekey) {
+    files = filesBelow(folder);
+    for (int64_t file : files) oldKeys.push_back(contentKey(file));
+    if (folder == Schema::kRootId) {
+      Statement s(*db_, "SELECT id, name, hint, sealed FROM entries WHERE id<>1");
+      while (s.step()) {
+        Names n{s.int64(0), {}, {}};
+        decodeNames(n.id, s, 1, n.name, n.hint);
+        names.push_back(std::move(n));
+      }
+    }
+  }
+
+  auto savedScopes = scopes_;
+  auto savedOpened = opened_;
+  db_->exec("SAVEPOINT passwd");
+  try {
+    if (password) {
+      SecretKey key = had ? opened_.at(folder) : SecretKey::random();
+      uint64_t ops = 0, mem = 0;
+      Crypto::newPasswordCost(ops, mem);
+      std::string salt(Crypto::kSaltBytes, '\0');
+      randombytes_buf(salt.data(), salt.size());
+      SecretKey passwordKey =
+          Crypto::fromPassword(password, reinterpret_cast<const unsigned char *>(salt.data()), ops, mem);
+      Scope scope{salt, static_cast<int64_t>(ops), static_cast<int64_t>(mem),
+                  Crypto::seal(passwordKey, key.data(), SecretKey::kBytes, scopeContext(folder))};
+      Statement &s = sql("INSERT OR REPLACE INTO scopes(entry, salt, opslimit, memlimit, wrapped) VALUES(?1, ?2, ?3, ?4, ?5)");
+      s.bind(1, folder).bindBlob(2, scope.salt.data(), scope.salt.size()).bind(3, scope.opsLimit).bind(4, scope.memLimit);
+      s.bindBlob(5, scope.wrapped.data(), scope.wrapped.size()).run();
+      scopes_[folder] = std::move(scope);
+      opened_[folder] = key;
+    } else {
+      sql("DELETE FROM scopes WHERE entry=?1").bind(1, folder).run();
+      scopes_.erase(folder);
+      opened_.erase(folder);
+    }
+    for (size_t i = 0; i < files.size(); ++i) resealContent(files[i], oldKeys[i], contentKey(files[i]));
+    for (auto &n : names) writeNames(n.id, n.name, n.hint);
+    db_->exec("RELEASE passwd");
+  } catch (...) {
+    sqlite3_exec(db_->handle(), "ROLLBACK TO passwd; RELEASE passwd", nullptr, nullptr, nullptr);
+    scopes_ = std::move(savedScopes);
+    opened_ = std::move(savedOpened);
+    throw;
+  }
+  for (auto &n : names) sodium_memzero(n.hint.data(), n.hint.size());
+  touch();
 }
 
 }  // namespace vsk

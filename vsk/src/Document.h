@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ChunkCodec.h"
+#include "Crypto.h"
 #include "Database.h"
 #include "Statement.h"
 #include "vsk/vsk.h"
@@ -62,8 +63,9 @@ class Document {
   void close();
 
   // The entry at path; kind limits what is accepted. With create, missing folders on the way
-  // and the entry itself are made (a file when kind is File).
-  int64_t find(std::string_view path, std::optional<EntryKind> kind, bool create);
+  // and the entry itself are made (a file when kind is File). With unlock, the password of every
+  // protected folder on the way is asked for unless it was given before.
+  int64_t find(std::string_view path, std::optional<EntryKind> kind, bool create, bool unlock = false);
   // A child of folder by name, made when create is set.
   int64_t findChild(int64_t folder, std::string_view name, std::optional<EntryKind> kind, bool create);
   std::optional<int64_t> lookupChild(int64_t folder, std::string_view name, EntryKind *kind = nullptr);
@@ -88,6 +90,14 @@ class Document {
   int64_t exportFile(int64_t file, const std::string &diskPath);
   int64_t packedSize(int64_t file);
 
+  // A folder with a password of its own (the root: the document's password).
+  bool isProtected(int64_t folder) const { return scopes_.count(folder) != 0; }
+  // Whether the contents below folder can be read now: every password on the way was given.
+  bool isOpened(int64_t folder);
+  // Sets, changes or (with null) removes the password of a folder or, for the root, of the
+  // document; what it protects is sealed anew.
+  void setPassword(int64_t folder, const char *password);
+
   int defaultMethod() const { return defaultMethod_; }
   int defaultLevel() const { return defaultLevel_; }
   void setDefaultPack(int method, int level);
@@ -107,6 +117,20 @@ class Document {
   Statement &sql(const char *text);
   int64_t createEntry(int64_t parent, std::string_view name, EntryKind kind);
   void touch();
+  void loadScopes();
+  const SecretKey &openScope(int64_t entry);
+  // The key that seals a file's chunks, or none when nothing protects the file.
+  std::optional<SecretKey> contentKey(int64_t file);
+  // The entry and its folders up to the root, root first.
+  std::vector<int64_t> ancestors(int64_t id);
+  std::vector<int64_t> filesBelow(int64_t folder);
+  bool documentProtected() const { return scopes_.count(1) != 0; }
+  std::string storedName(std::string_view name);
+  void decodeNames(int64_t id, const Statement &row, int nameColumn, std::string &name, std::string &hint);
+  void writeNames(int64_t id, std::string_view name, std::string_view hint);
+  void resealContent(int64_t file, const std::optional<SecretKey> &from, const std::optional<SecretKey> &to);
+  void writeChunk(int64_t file, int64_t seq, const uint8_t *data, size_t size, size_t rawSize,
+                  const std::optional<SecretKey> &key);
   [[noreturn]] void damaged(const std::string &detail);
 
   std::unique_ptr<Database> db_;
@@ -117,6 +141,14 @@ class Document {
   int defaultMethod_ = VSK_PACK_ZSTD;
   int defaultLevel_ = 3;
   std::map<const char *, std::unique_ptr<Statement>> statements_;
+  struct Scope {
+    std::string salt;
+    int64_t opsLimit;
+    int64_t memLimit;
+    std::string wrapped;
+  };
+  std::map<int64_t, Scope> scopes_;
+  std::map<int64_t, SecretKey> opened_;  // keys of the scopes whose password was given
   ChunkCodec codec_;
 };
 

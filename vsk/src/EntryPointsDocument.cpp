@@ -126,7 +126,7 @@ VSK_API int32_t VSKCALL vsk_rename(vsk_handle doc, const char *path, const char 
 
 VSK_API int32_t VSKCALL vsk_export_file(vsk_handle doc, const char *path, const char *disk_path) {
   return withDocument("vsk_export_file", doc, -1, [&](Document &d) {
-    int64_t id = d.find(textArg(path, "path"), EntryKind::File, false);
+    int64_t id = d.find(textArg(path, "path"), EntryKind::File, false, true);
     return static_cast<int32_t>(d.exportFile(id, std::string(textArg(disk_path, "file name"))));
   });
 }
@@ -143,7 +143,7 @@ VSK_API vsk_handle VSKCALL vsk_import_file(vsk_handle doc, const char *disk_path
       level = method == d.defaultMethod() ? d.defaultLevel() : ChunkCodec::standardLevel(method);
     }
     std::string disk(textArg(disk_path, "file name"));
-    int64_t id = d.find(textArg(path, "path"), EntryKind::File, true);
+    int64_t id = d.find(textArg(path, "path"), EntryKind::File, true, true);
     d.importFile(id, disk, method, level);
     return HandleTable::instance().entryHandle(doc, id);
   });
@@ -152,14 +152,14 @@ VSK_API vsk_handle VSKCALL vsk_import_file(vsk_handle doc, const char *disk_path
 VSK_API vsk_handle VSKCALL vsk_get_folder(vsk_handle doc, const char *path, int32_t create) {
   return guarded<vsk_handle>("vsk_get_folder", 0, [&] {
     Document &d = HandleTable::instance().document(doc);
-    return HandleTable::instance().entryHandle(doc, d.find(textArg(path, "path"), EntryKind::Folder, create != 0));
+    return HandleTable::instance().entryHandle(doc, d.find(textArg(path, "path"), EntryKind::Folder, create != 0, true));
   });
 }
 
 VSK_API vsk_handle VSKCALL vsk_get_file(vsk_handle doc, const char *path, int32_t create) {
   return guarded<vsk_handle>("vsk_get_file", 0, [&] {
     Document &d = HandleTable::instance().document(doc);
-    return HandleTable::instance().entryHandle(doc, d.find(textArg(path, "path"), EntryKind::File, create != 0));
+    return HandleTable::instance().entryHandle(doc, d.find(textArg(path, "path"), EntryKind::File, create != 0, true));
   });
 }
 
@@ -225,6 +225,40 @@ VSK_API int32_t VSKCALL vsk_get_defpackmethod(vsk_handle doc) {
 
 VSK_API int32_t VSKCALL vsk_get_defpacklevel(vsk_handle doc) {
   return withDocument("vsk_get_defpacklevel", doc, -1, [](Document &d) { return d.defaultLevel(); });
+}
+
+VSK_API int32_t VSKCALL vsk_doc_passwdok(vsk_handle doc) {
+  // An open document's password, if it has one, was given when it opened.
+  return withDocument("vsk_doc_passwdok", doc, 0, [](Document &) { return 1; });
+}
+
+VSK_API int32_t VSKCALL vsk_isfolder_protected(vsk_handle doc, const char *path) {
+  return withDocument("vsk_isfolder_protected", doc, 0, [&](Document &d) {
+    return d.isProtected(d.find(textArg(path, "path"), EntryKind::Folder, false)) ? 1 : 0;
+  });
+}
+
+VSK_API int32_t VSKCALL vsk_isfolder_opened(vsk_handle doc, const char *path) {
+  return withDocument("vsk_isfolder_opened", doc, 0, [&](Document &d) {
+    return d.isOpened(d.find(textArg(path, "path"), EntryKind::Folder, false)) ? 1 : 0;
+  });
+}
+
+VSK_API int32_t VSKCALL vsk_set_passwd(vsk_handle doc, const char *password) {
+  return withDocument("vsk_set_passwd", doc, 0, [&](Document &d) {
+    d.setPassword(Schema::kRootId, password);
+    return 1;
+  });
+}
+
+VSK_API int32_t VSKCALL vsk_set_folderpasswd(vsk_handle doc, const char *path, const char *password) {
+  return withDocument("vsk_set_folderpasswd", doc, 0, [&](Document &d) {
+    int64_t id = d.find(textArg(path, "path"), EntryKind::Folder, false, true);
+    if (id == Schema::kRootId)
+      throw EngineError(ErrorId::InvalidArgument, "the root folder takes the document's password: " + d.path());
+    d.setPassword(id, password);
+    return 1;
+  });
 }
 
 VSK_API int32_t VSKCALL vsk_set_defpackmethod(vsk_handle doc, int32_t method) {

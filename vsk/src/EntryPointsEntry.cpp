@@ -220,6 +220,23 @@ VSK_API int32_t VSKCALL vsk_folder_filescount(vsk_handle folder) {
   });
 }
 
+VSK_API int32_t VSKCALL vsk_folder_setpasswd(vsk_handle folder, const char *password) {
+  return withEntry<int32_t>("vsk_folder_setpasswd", folder, 0, [&](Document &d, int64_t id, uint32_t) {
+    entryOfKind(d, id, EntryKind::Folder);
+    if (id == Schema::kRootId)
+      throw EngineError(ErrorId::InvalidArgument, "the root folder takes the document's password: " + d.path());
+    d.setPassword(id, password);
+    return 1;
+  });
+}
+
+VSK_API int32_t VSKCALL vsk_folder_passwdok(vsk_handle folder) {
+  return withEntry<int32_t>("vsk_folder_passwdok", folder, 0, [](Document &d, int64_t id, uint32_t) {
+    entryOfKind(d, id, EntryKind::Folder);
+    return d.isOpened(id) ? 1 : 0;
+  });
+}
+
 VSK_API int32_t VSKCALL vsk_file_exportto(vsk_handle file, const char *disk_path) {
   return withEntry<int32_t>("vsk_file_exportto", file, -1, [&](Document &d, int64_t id, uint32_t) {
     entryOfKind(d, id, EntryKind::File);
