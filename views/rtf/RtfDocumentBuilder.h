@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+class QTextDocument;
+class QTextTable;
+
+// Writes what the RTF reader understood into a QTextDocument, always at the document's end.
+// Text is collected into runs of one format before it is inserted, and a paragraph mark is
+// inserted only when more content follows, so the final paragraph mark of a note adds no empty
+// paragraph. Tables are built cell by cell as their rows arrive.
+class TRtfDocumentBuilder {
+ public:
+  explicit TRtfDocumentBuilder(QTextDocument *document);
+  ~TRtfDocumentBuilder();
+  TRtfDocumentBuilder(const TRtfDocumentBuilder &) = delete;
+  TRtfDocumentBuilder &operator=(const TRtfDocumentBuilder &) = delete;
+
+  // A table row holds at most this many cells, a table at most this many rows; beyond them a
+  // hostile note gets more tables instead of ever larger ones.
+  static constexpr int kMaxTableColumns = 64;
+  static constexpr int kMaxTableRows = 512;
+
+  // inTable: the content belongs to a table cell (\intbl); columns: the cells of the row's
+  // definition, used when the row starts a table.
+  void AddText(const QString &text, const QTextCharFormat &format, bool inTable, int columns);
+  void AddImage(const QTextImageFormat &format, bool inTable, int columns);
+  void EndParagraph(const QTextBlockFormat &format, bool inTable, int columns);
+  void EndCell(const QTextBlockFormat &format, int columns);
+  void EndRow();
+  // Flushes what is pending and ends the building; the last paragraph takes format.
+  void Finish(const QTextBlockFormat &format);
+
+ private:
+  void FlushText();
+  // Makes the cursor ready for content: leaves or enters a table, inserts a pending paragraph
+  // mark.
+  void PrepareContent(bool inTable, int columns);
+  void BeginCellContent(int columns);
+  void LeaveTable();
+
+  QTextDocument *m_Document;
+  QTextCursor m_Cursor;
+  bool m_UndoWasEnabled;
+  bool m_Finished = false;
+  QString m_Run;
+  QTextCharFormat m_RunFormat;
+  bool m_ParagraphPending = false;
+  QTextBlockFormat m_PendingFormat;
+
+  QTextTable *m_Table = nullptr;
+  int m_Row = 0;
+  int m_Column = 0;
+  bool m_RowOpen = false;    // the current row has been created in m_Table
+  bool m_CellReady = false;  // the cursor stands in cell (m_Row, m_Column)
+};

@@ -1,0 +1,112 @@
+#include "RtfTokenizer.h"
+
+#include <limits>
+
+namespace {
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+TRtfTokenizer::Token TRtfTokenizer::Next() {
+  const size_t size = m_Data.size();
+  while (m_Pos < size) {
+    const char c = m_Data[m_Pos];
+    switch (c) {
+      case '{':
+        ++m_Pos;
+        return {Kind::GroupOpen, {}, 0, false};
+      case '}':
+        ++m_Pos;
+        return {Kind::GroupClose, {}, 0, false};
+      case '\\':
+        return ReadControl();
+      case '\r':
+      case '\n':
+      case '\0':
+        ++m_Pos;  // line ends and NULs carry no text in RTF
+        continue;
+      default: {
+        const size_t start = m_Pos;
+        while (m_Pos < size) {
+          const char d = m_Data[m_Pos];
+          if (d == '{' || d == '}' || d == '\\' || d == '\r' || d == '\n' || d == '\0') break;
+          ++m_Pos;
+        }
+        return {Kind::Text, m_Data.substr(start, m_Pos - start), 0, false};
+      }
+    }
+  }
+  return {};
+}
+
+TRtfTokenizer::Token TRtfTokenizer::ReadControl() {
+  const size_t size = m_Data.size();
+  ++m_Pos;  // the backslash
+  if (m_Pos >= size) return {};
+  const char c = m_Data[m_Pos];
+
+  if (c == '\'') {
+    ++m_Pos;
+    int value = 0;
+    int digits = 0;
+    while (digits < 2 && m_Pos < size && HexValue(m_Data[m_Pos]) >= 0) {
+      value = value * 16 + HexValue(m_Data[m_Pos]);
+      ++m_Pos;
+      ++digits;
+    }
+    // A "\'" without a hex digit means nothing; it is passed on as an unknown symbol.
+    if (digits == 0) return {Kind::ControlSymbol, {}, '\'', true};
+    return {Kind::HexByte, {}, value, true};
+  }
+
+  if (!IsLetter(c)) {
+    ++m_Pos;
+    // "\" before a line end is a paragraph mark, like \par.
+    if (c == '\r' || c == '\n') return {Kind::ControlWord, "par", 0, false};
+    return {Kind::ControlSymbol, {}, static_cast<unsigned char>(c), true};
+  }
+
+  const size_t start = m_Pos;
+  while (m_Pos < size && IsLetter(m_Data[m_Pos])) ++m_Pos;
+  std::string_view name = m_Data.substr(start, m_Pos - start);
+  if (name.size() > kMaxNameLength) name = name.substr(0, kMaxNameLength);
+
+  Token token{Kind::ControlWord, name, 0, false};
+  bool negative = false;
+  if (m_Pos < size && m_Data[m_Pos] == '-' && m_Pos + 1 < size && IsDigit(m_Data[m_Pos + 1])) {
+    negative = true;
+    ++m_Pos;
+  }
+  if (m_Pos < size && IsDigit(m_Data[m_Pos])) {
+    // Any number of digits is read; the value saturates instead of overflowing.
+    constexpr int64_t kLimit = std::numeric_limits<int32_t>::max();
+    int64_t value = 0;
+    while (m_Pos < size && IsDigit(m_Data[m_Pos])) {
+      value = value * 10 + (m_Data[m_Pos] - '0');
+      if (value > kLimit) value = kLimit;
+      ++m_Pos;
+    }
+    token.hasParam = true;
+    token.param = static_cast<int32_t>(negative ? -value : value);
+  }
+  if (m_Pos < size && m_Data[m_Pos] == ' ') ++m_Pos;  // the delimiting space belongs to the word
+
+  if (name == "bin") {
+    // The data is taken as it stands, braces and backslashes included, up to the end of input.
+    const size_t want = token.param > 0 ? static_cast<size_t>(token.param) : 0;
+    const size_t length = want < size - m_Pos ? want : size - m_Pos;
+    token.kind = Kind::Binary;
+    token.text = m_Data.substr(m_Pos, length);
+    m_Pos += length;
+  }
+  return token;
+}
