@@ -28,7 +28,7 @@ bool Enumerate(const TToolEngine &engine, const QString &path, TFindEntries *ent
 
 bool EntryTime(const TToolEngine &engine, vsk_handle entry, int32_t which, vsk_time *out) {
   *out = vsk_time{};
-  return engine.W().vsk_entry_gettime(out, entry, which) >= 0 && out->year > 0 &&
+  return engine.W().vsk_entry_gettime(out, entry, which) > 0 && out->year > 0 &&
          out->month >= 1 && out->month <= 12 && out->day >= 1;
 }
 

@@ -73,14 +73,14 @@ void TDocumentWriter::Write(const __TBuildPlan &plan, const QString &outPath) {
     for (const __TPlanItem &item : plan.Items) WriteItem(item, TToolEngine::RootPath());
     for (TItemPassword &item : FItemPasswords) {
       const QByteArray path = item.Path.toUtf8();
-      if (w.vsk_set_folderpasswd(FEngine.Doc(), path.constData(), item.Secret.c_str()) < 0)
+      if (w.vsk_set_folderpasswd(FEngine.Doc(), path.constData(), item.Secret.c_str()) <= 0)
         Fail(item.Path, QStringLiteral("cannot protect the item"));
       item.Secret.Wipe();
     }
-    if (!docPassword.empty() && w.vsk_set_passwd(FEngine.Doc(), docPassword.c_str()) < 0)
+    if (!docPassword.empty() && w.vsk_set_passwd(FEngine.Doc(), docPassword.c_str()) <= 0)
       Fail(plan.Source, QStringLiteral("cannot protect the document"));
     docPassword.Wipe();
-    if (w.vsk_save(FEngine.Doc()) < 0) Fail(outPath, QStringLiteral("cannot save the document"));
+    if (w.vsk_save(FEngine.Doc()) <= 0) Fail(outPath, QStringLiteral("cannot save the document"));
   } catch (...) {
     FEngine.Close();
     FProgress = nullptr;
@@ -110,14 +110,14 @@ void TDocumentWriter::WriteItem(const __TPlanItem &item, const QString &parentPa
   const vsk_handle folder = w.vsk_get_folder(FEngine.Doc(), enginePath.constData(), 1);
   if (folder == 0) Fail(item.Where, QStringLiteral("cannot make the item"));
   const QByteArray title = item.Title.toUtf8();
-  if (w.vsk_entry_sethint(folder, title.constData()) < 0)
+  if (w.vsk_entry_sethint(folder, title.constData()) <= 0)
     Fail(item.Where, QStringLiteral("cannot set the title"));
   SetExtras(folder, item.Extras, item.Where);
   for (const __TPlanFile &file : item.Files) WriteFile(file, path);
   for (const __TPlanItem &child : item.Items) WriteItem(child, path);
   // Times last: adding the item's content must not move them.
   SetTimes(folder, item.Created, item.Modified, item.Where);
-  if (item.Removed && w.vsk_mark_removed(FEngine.Doc(), enginePath.constData(), 1) < 0)
+  if (item.Removed && w.vsk_mark_removed(FEngine.Doc(), enginePath.constData(), 1) <= 0)
     Fail(item.Where, QStringLiteral("cannot mark the item removed"));
 }
 
@@ -141,22 +141,25 @@ void TDocumentWriter::WriteFile(const __TPlanFile &file, const QString &folderPa
   }
   const QByteArray disk = QFile::encodeName(source);
   const QByteArray enginePath = (folderPath + file.Name).toUtf8();
+  // A file that names its own method without a level gets that method's standard level (0).
   const int32_t method = file.PackMethod >= 0 ? file.PackMethod : FPlan->PackMethod;
-  const int32_t level = file.PackLevel >= 0 ? file.PackLevel : FPlan->PackLevel;
+  const int32_t level = file.PackLevel >= 0 ? file.PackLevel
+                        : method == FPlan->PackMethod ? FPlan->PackLevel
+                                                      : 0;
   const vsk_handle entry = w.vsk_import_file(FEngine.Doc(), disk.constData(),
                                              enginePath.constData(), method, level);
   if (entry == 0) Fail(file.Where, QStringLiteral("cannot store the file"));
   if (!file.Hint.isEmpty()) {
     const QByteArray hint = file.Hint.toUtf8();
-    if (w.vsk_entry_sethint(entry, hint.constData()) < 0)
+    if (w.vsk_entry_sethint(entry, hint.constData()) <= 0)
       Fail(file.Where, QStringLiteral("cannot set the comment"));
   }
-  if (file.AppAttr != 0 && w.vsk_entry_setappattr(entry, file.AppAttr) < 0)
+  if (file.AppAttr != 0 && w.vsk_entry_setappattr(entry, file.AppAttr) <= 0)
     Fail(file.Where, QStringLiteral("cannot set the application attributes"));
   SetExtras(entry, file.Extras, file.Where);
   SetTimes(entry, file.Created ? file.Created : DiskTime(file, true),
            file.Modified ? file.Modified : DiskTime(file, false), file.Where);
-  if (file.Removed && w.vsk_mark_removed(FEngine.Doc(), enginePath.constData(), 1) < 0)
+  if (file.Removed && w.vsk_mark_removed(FEngine.Doc(), enginePath.constData(), 1) <= 0)
     Fail(file.Where, QStringLiteral("cannot mark the file removed"));
   if (FProgress) FProgress->Step(bytes);
 }
@@ -164,9 +167,9 @@ void TDocumentWriter::WriteFile(const __TPlanFile &file, const QString &folderPa
 void TDocumentWriter::SetTimes(vsk_handle entry, const std::optional<vsk_time> &created,
                                const std::optional<vsk_time> &modified, const QString &where) {
   const TVSK_DllWrapper &w = FEngine.W();
-  if (created && w.vsk_entry_settime(entry, VSK_TIME_CREATED, &*created) < 0)
+  if (created && w.vsk_entry_settime(entry, VSK_TIME_CREATED, &*created) <= 0)
     Fail(where, QStringLiteral("cannot set the creation time"));
-  if (modified && w.vsk_entry_settime(entry, VSK_TIME_MODIFIED, &*modified) < 0)
+  if (modified && w.vsk_entry_settime(entry, VSK_TIME_MODIFIED, &*modified) <= 0)
     Fail(where, QStringLiteral("cannot set the modification time"));
 }
 
