@@ -51,7 +51,9 @@ TMyFileStream::TMyFileStream(const QString& path, std::uint32_t flags) {
     if (lock != 0 && ::flock(handle, lock | LOCK_NB) != 0 && errno == EWOULDBLOCK) ok = false;
   }
   // Truncation waits for the lock so that a refused open never damages the holder's file.
-  if (ok && (flags & Create) && S_ISREG(info.st_mode)) ok = ::ftruncate(handle, 0) == 0;
+  // A new, empty file is not truncated: on ext4 that would force its data to disk on close.
+  if (ok && (flags & Create) && S_ISREG(info.st_mode) && info.st_size > 0)
+    ok = ::ftruncate(handle, 0) == 0;
   if (!ok) {
     if (handle >= 0) ::close(handle);
     MyTools::RaiseLocaleException(
