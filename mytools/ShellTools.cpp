@@ -14,6 +14,8 @@
 #include <QTimeZone>
 #include <QUrl>
 
+#include <memory>
+
 namespace MyTools {
 namespace {
 
@@ -107,7 +109,10 @@ std::optional<qint64> RunProgram(const QString& file, const QString& parameters,
     if (!QProcess::startDetached(request.target, request.arguments, QString(), &pid)) return std::nullopt;
     return pid;
   }
-  if (!QDesktopServices::openUrl(UrlOf(request.target))) return std::nullopt;
+  const QUrl url = UrlOf(request.target);
+  // The desktop's opener reports success before it looks at the file; a missing one fails here.
+  if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) return std::nullopt;
+  if (!QDesktopServices::openUrl(url)) return std::nullopt;
   return 0;
 }
 
@@ -117,18 +122,26 @@ bool RunProgramAndWait(const QString& file, const QString& parameters, const QSt
   Q_UNUSED(owner);
   const TStartRequest request = Resolve(file, parameters);
   if (request.target.isEmpty()) return false;
-  QProcess process;
+  auto process = std::make_unique<QProcess>();
   if (request.isProgram) {
-    process.start(request.target, request.arguments);
+    process->start(request.target, request.arguments);
   } else {
     const QUrl url = UrlOf(request.target);
-    process.start(QStringLiteral("xdg-open"), {url.isLocalFile() ? url.toLocalFile() : url.toString()});
+    if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) return false;
+    process->start(QStringLiteral("xdg-open"), {url.isLocalFile() ? url.toLocalFile() : url.toString()});
   }
-  if (!process.waitForStarted()) return false;
+  if (!process->waitForStarted()) return false;
   for (;;) {
     QCoreApplication::processEvents();
-    if (abortFlag && *abortFlag) return false;
-    if (process.state() == QProcess::NotRunning || process.waitForFinished(20)) return true;
+    if (abortFlag && *abortFlag) {
+      // Giving up the wait must not end the program the user is working in: the process object
+      // outlives this call and goes when the program ends.
+      QProcess* running = process.release();
+      QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
+      if (QCoreApplication::instance()) running->setParent(QCoreApplication::instance());
+      return false;
+    }
+    if (process->state() == QProcess::NotRunning || process->waitForFinished(20)) return true;
   }
 }
 

@@ -1,0 +1,133 @@
+#include <QtTest>
+
+#include "ShellTools.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QTemporaryDir>
+
+using namespace MyTools;
+
+class TestShellTools : public QObject {
+  Q_OBJECT
+
+public slots:
+  void openUrl(const QUrl& url) { m_opened << url; }
+
+private slots:
+  void joinPath_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("joined");
+    QTest::newRow("separators on both sides") << "/a/b/" << "/c" << "/a/b/c";
+    QTest::newRow("repeated separators") << "/a//" << "//c/d" << "/a/c/d";
+    QTest::newRow("none") << "a" << "b" << "a/b";
+    QTest::newRow("empty folder") << "" << "x" << "/x";
+    QTest::newRow("empty name") << "/a" << "" << "/a/";
+    QTest::newRow("root") << "/" << "x" << "/x";
+  }
+
+  void joinPath() {
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(QString, joined);
+    QCOMPARE(JoinPath(folder, name), joined);
+  }
+
+  void programPath() {
+    QCOMPARE(ProgramPath(), QCoreApplication::applicationFilePath());
+    QVERIFY(ProgramFolder().endsWith('/'));
+    QCOMPARE(JoinPath(ProgramFolder(), QFileInfo(ProgramPath()).fileName()), ProgramPath());
+  }
+
+  void runProgram() {
+    QTemporaryDir dir;
+    const QString marker = dir.filePath("started");
+    const auto pid = RunProgram("/bin/sh", "-c \"echo x > " + marker + "\"", "open");
+    QVERIFY(pid.has_value());
+    QVERIFY(*pid > 0);
+    QTRY_VERIFY(QFileInfo::exists(marker));
+    QVERIFY(!RunProgram("/no/such/program", "", "open").has_value());
+    QVERIFY(!RunProgram("", "", "open").has_value());
+  }
+
+  // Documents and addresses go to the desktop's handler; an empty file starts the parameters.
+  void runDocumentOpensThroughTheDesktop() {
+    QDesktopServices::setUrlHandler("file", this, "openUrl");
+    QDesktopServices::setUrlHandler("https", this, "openUrl");
+    QTemporaryDir dir;
+    QFile document(dir.filePath("note.txt"));
+    QVERIFY(document.open(QIODevice::WriteOnly));
+    document.close();
+    m_opened.clear();
+    QCOMPARE(RunProgram(document.fileName(), "", "open"), std::optional<qint64>(0));
+    QCOMPARE(RunProgram("", "https://example.org/x", "open"), std::optional<qint64>(0));
+    QVERIFY(!RunProgram(dir.filePath("missing.txt"), "", "open").has_value());
+    QDesktopServices::unsetUrlHandler("file");
+    QDesktopServices::unsetUrlHandler("https");
+    QCOMPARE(m_opened, (QList<QUrl>{QUrl::fromLocalFile(document.fileName()), QUrl("https://example.org/x")}));
+  }
+
+  void runProgramAndWait() {
+    QTemporaryDir dir;
+    const QString marker = dir.filePath("done");
+    QVERIFY(RunProgramAndWait("/bin/sh", "-c \"sleep 0.3; echo x > " + marker + "\"", "open"));
+    QVERIFY(QFileInfo::exists(marker));
+    const bool abort = true;
+    QVERIFY(!RunProgramAndWait("/bin/sh", "-c \"sleep 5\"", "open", &abort));
+    QVERIFY(!RunProgramAndWait("/no/such/program", "", "open"));
+  }
+
+  void browseForFolder_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("chosen") << true;
+    QTest::newRow("cancelled") << false;
+  }
+
+  void browseForFolder() {
+    QFETCH(bool, accept);
+    QTemporaryDir dir;
+    QString shownFolder;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      shownFolder = dialog->directory().absolutePath();
+      if (accept)
+        QMetaObject::invokeMethod(dialog, "accept");
+      else
+        dialog->reject();
+    });
+    const QString chosen = BrowseForFolder(nullptr, "Export to", dir.path() + "/");
+    QCOMPARE(shownFolder, dir.path());
+    QCOMPARE(chosen, accept ? dir.path() : QString());
+  }
+
+  void fileIconsAndTypeNames() {
+    const QString text = FileTypeName("a.TXT");
+    const QString html = FileTypeName("page.html");
+    QVERIFY(!text.isEmpty());
+    QVERIFY(!html.isEmpty());
+    QVERIFY(text != html);
+    const QIcon textIcon = FileIcon("a.txt");
+    const QIcon imageIcon = FileIcon("a.png");
+    QVERIFY(!textIcon.isNull());
+    QVERIFY(!imageIcon.isNull());
+    QVERIFY(!textIcon.name().isEmpty());
+    QVERIFY(textIcon.name() != imageIcon.name());
+    QVERIFY(!FileIcon(QDir::tempPath()).isNull());
+    QVERIFY(!FileIcon("no-extension").isNull());
+  }
+
+  void keyStatesAndTimes() {
+    QVERIFY(!IsCtrlDown() && !IsShiftDown() && !IsAltDown());
+    QCOMPARE(FileTimeToLocal(116444736000000000LL).toUTC(), QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC));
+    QVERIFY(!FileTimeToLocal(0).isValid());
+  }
+
+private:
+  QList<QUrl> m_opened;
+};
+
+QTEST_MAIN(TestShellTools)
+#include "ShellTools_qtest.moc"
