@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EMyLocaleException.h"
+#include "FindTextInFile.h"
 #include "TMyCreateFile.h"
 #include "TMyOpenReadFile.h"
 
@@ -286,6 +287,30 @@ TEST_F(FileStreamTest, VerifyingSetSizeAndFlush) {
   auto [id, parameters] = ErrorOf([&] { file.SetSize(-1); });
   EXPECT_EQ(id, "TMyStream.SetSizeErr");
   EXPECT_EQ(parameters, "CurStreamSize = 64\nNewSize = -1\nStreamName = " + file.GetName());
+}
+
+TEST_F(FileStreamTest, FilesOf2GiBOrMoreAreRefusedNotTruncated) {
+  const QString path = dir.filePath("huge.bin");
+  {
+    QFile huge(path);
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(3LL << 30));  // sparse: costs no disk
+  }
+  TMyOpenReadFile file(path);
+  file.seek(100, TMyStream::FromBeginning);
+  auto [id, parameters] = ErrorOf([&] { file.size(); });
+  EXPECT_EQ(id, "TMyFileStream.SeekErr");
+  EXPECT_EQ(file.position(), 100);
+  EXPECT_EQ(ErrorOf([&] { MyTools::FindTextInFile(path, QByteArray("x"), true); }).first,
+            "TMyFileStream.SeekErr");
+}
+
+TEST_F(FileStreamTest, FullDiskRaisesWriteErr) {
+  if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TMyFileStream full("/dev/full", TMyFileStream::Write | TMyFileStream::ShareWrite);
+  EXPECT_EQ(ErrorOf([&] { full.write("abc", 3); }).first, "TMyStream.WriteErr");
+  TMyOpenReadFile source(MakeFile(Pattern(40000)));
+  EXPECT_EQ(ErrorOf([&] { full.CopyFrom(source, -1); }).first, "TMyStream.WriteErr");
 }
 
 TEST(EMyLocaleException, CopiesAllFiveTexts) {
