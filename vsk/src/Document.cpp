@@ -307,8 +307,8 @@ int64_t Document::find(std::string_view path, std::optional<EntryKind> kind, boo
 }
 
 Entry Document::entry(int64_t id) {
-  Statement &s = sql("SELECT parent, kind, name, hint, attr, appattr, ctime, mtime, size, method, level, "
-                     "extras, sealed FROM entries WHERE id=?1");
+  Statement &s = sql("SELECT parent, kind, name, hint, sealed, attr, appattr, ctime, mtime, size, method, level, "
+                     "extras FROM entries WHERE id=?1");
   s.bind(1, id);
   if (!s.step()) notFound("#" + std::to_string(id));
   Entry e;
@@ -316,14 +316,14 @@ Entry Document::entry(int64_t id) {
   e.parent = s.int64(0);
   e.kind = s.int64(1) == 0 ? EntryKind::Folder : EntryKind::File;
   if (id != Schema::kRootId) decodeNames(id, s, 2, e.name, e.hint);
-  e.attr = static_cast<int32_t>(s.int64(4));
-  e.appAttr = static_cast<int32_t>(s.int64(5));
-  e.created = s.int64(6);
-  e.modified = s.int64(7);
-  e.size = s.int64(8);
-  e.method = static_cast<int>(s.int64(9));
-  e.level = static_cast<int>(s.int64(10));
-  e.extras = decodeExtras(s.blob(11), s.size(11));
+  e.attr = static_cast<int32_t>(s.int64(5));
+  e.appAttr = static_cast<int32_t>(s.int64(6));
+  e.created = s.int64(7);
+  e.modified = s.int64(8);
+  e.size = s.int64(9);
+  e.method = static_cast<int>(s.int64(10));
+  e.level = static_cast<int>(s.int64(11));
+  e.extras = decodeExtras(s.blob(12), s.size(12));
   return e;
 }
 
@@ -658,7 +658,7 @@ void Document::writeNames(int64_t id, std::string_view name, std::string_view hi
   std::string sealed = Crypto::seal(Crypto::derive(openScope(Schema::kRootId), "names"), plain.data(), plain.size(),
                                     entryContext(id));
   sodium_memzero(plain.data(), plain.size());
-  s.bind(2, storedName(name)).bind(3, std::string_view()).bindBlob(4, sealed.data(), sealed.size()).run();
+  s.bind(2, storedName(name)).bind(3, std::string_view("")).bindBlob(4, sealed.data(), sealed.size()).run();
 }
 
 void Document::writeChunk(int64_t file, int64_t seq, const uint8_t *data, size_t size, size_t rawSize,
