@@ -4,7 +4,7 @@
 //   import DOC DISK PATH METHOD LEVEL [PASSWORD]  new document holding DISK at PATH
 //   export DOC PATH DISK [PASSWORD] writes the file at PATH to DISK
 //   passwd-check DOC PASSWORD       opens a protected document (one key derivation)
-//   make-sample DOC [PASSWORD [ITEMPASSWORD]]  a small document with every kind of entry
+//   make-sample DOC [PASSWORD|- [ITEMPASSWORD]]  a small document with every kind of entry
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -109,7 +109,7 @@ int main(int argc, char **argv) {
   }
   if (command == "make-sample" && argc >= 3 && argc <= 5) {
     vsk_handle doc = create(argv[2]);
-    if (argc >= 4 && !E().vsk_set_passwd(doc, argv[3])) fail("password");
+    if (argc >= 4 && std::strcmp(argv[3], "-") != 0 && !E().vsk_set_passwd(doc, argv[3])) fail("password");
     vsk_handle item = E().vsk_get_folder(doc, "\\Organizer\\data\\Item\\", 1);
     E().vsk_entry_sethint(item, "Item title");
     E().vsk_entry_addextra(item, 26);
