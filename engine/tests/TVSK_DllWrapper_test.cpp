@@ -70,15 +70,14 @@ class PartialEngine : public ::testing::Test {
 TEST_F(PartialEngine, MissingNamesLeaveNullSlots) {
   EXPECT_NE(Dll.Slot(TVSK_DllWrapper::e__get_version), nullptr);
   EXPECT_NE(Dll.Slot(TVSK_DllWrapper::e__error_getmsg), nullptr);
-  EXPECT_EQ(Dll.Slot(TVSK_DllWrapper::e_vsk_open_ex), nullptr);
+  EXPECT_EQ(Dll.Slot(TVSK_DllWrapper::e_vsk_open), nullptr);
   EXPECT_EQ(Dll.Slot(TVSK_DllWrapper::e_vsk_file_getpacklevel), nullptr);
   EXPECT_EQ(Dll._get_version(), 0x20006u);
 }
 
 // Calls through unbound slots answer as the engine answers a failure.
 TEST_F(PartialEngine, UnboundCallsFailLikeTheEngine) {
-  EXPECT_EQ(Dll.vsk_open_ex("x.olv", VSK_MODE_READONLY, nullptr, 0), 0u);
-  EXPECT_EQ(Dll.vsk_get_folder(1u, "\\Organizer\\data\\", 0), 0u);
+  EXPECT_EQ(Dll.vsk_get_file(7u, "\\Organizer\\data\\a.txt", 0), 0u);
   EXPECT_EQ(Dll.vsk_export_file(1u, "\\a", "/tmp/never-written"), -1);
   EXPECT_EQ(Dll.vsk_file_getsize(1u, VSK_SIZE_STORED), -1);
   EXPECT_EQ(Dll.vsk_isfolder_protected(1u, "\\Organizer\\data\\"), 0);
@@ -89,9 +88,9 @@ TEST_F(PartialEngine, UnboundCallsFailLikeTheEngine) {
   Dll.vsk_close(1u);  // must simply do nothing
 }
 
-TEST_F(PartialEngine, EnumFoldersKeepsWhatCameBeforeAFailure) {
+TEST_F(PartialEngine, EnumFoldersCollectsFoldersOnlyAndHonoursShowRemoved) {
   TFindEntries all;
-  EXPECT_EQ(Dll.EnumFolders(1u, "\\Organizer\\data\\", &all, true, 0), -1);
+  EXPECT_EQ(Dll.EnumFolders(7u, "\\Organizer\\data\\", &all, true, 0), 2);
   ASSERT_EQ(all.FolderNames.size(), 2u);
   EXPECT_EQ(all.FolderNames[1].Text, "B");
   EXPECT_EQ(all.FolderNames[1].Value, VSK_ATTR_REMOVED);
@@ -101,10 +100,17 @@ TEST_F(PartialEngine, EnumFoldersKeepsWhatCameBeforeAFailure) {
   EXPECT_EQ(all.Kinds, 2);
 
   TFindEntries kept;
-  EXPECT_EQ(Dll.EnumFolders(1u, "\\Organizer\\data\\", &kept, false, 0), -1);
+  EXPECT_EQ(Dll.EnumFolders(7u, "\\Organizer\\data\\", &kept, false, 0), 1);
   ASSERT_EQ(kept.FolderNames.size(), 1u);
   EXPECT_EQ(kept.FolderNames[0].Text, "A");
   EXPECT_EQ(kept.Mask, -5);
+}
+
+TEST_F(PartialEngine, EnumFoldersKeepsWhatCameBeforeAFailure) {
+  TFindEntries entries;
+  EXPECT_EQ(Dll.EnumFolders(7u, "\\Organizer\\data\\A\\A1\\", &entries, true, 0), -1);
+  ASSERT_EQ(entries.FolderNames.size(), 1u);
+  EXPECT_EQ(entries.FolderNames[0].Text, "X");
 }
 
 TEST_F(PartialEngine, ShowEngineErrorShowsOnlyANonEmptyText) {

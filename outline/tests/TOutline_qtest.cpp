@@ -46,6 +46,7 @@ class TRecordingHost : public IOutlineHost {
 };
 
 const char *VSKCALL AnswerSecret(const char *, const char *, int32_t) { return "secret"; }
+const char *VSKCALL OpenSesame(const char *, const char *, int32_t) { return "open sesame"; }
 
 // Captions of the tree in depth-first order, children indented by one blank per level.
 QStringList Outline(QTreeWidget *tree) {
@@ -331,6 +332,29 @@ class TOutlineTest : public QObject {
     Host->Password = &AnswerSecret;
     QVERIFY(Outline_->OpenDocument(path));
     QCOMPARE(Outline(Tree.get()), QStringList({"Hidden title"}));
+  }
+
+  // An engine whose enumeration fails below \Organizer\data\A\A1\ and that opens only
+  // with the password "open sesame".
+  void failingEnumerationKeepsTheNodesLoadedSoFar() {
+    TVSK_DllWrapper partial(OLV_PARTIAL_ENGINE_PATH);
+    Outline_->SetEngine(&partial);
+    const QString path = DocPath("any.olv");
+    QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+    MyTools::TMsgBoxRecorder boxes;
+
+    QVERIFY(!Outline_->OpenDocument(path));  // the default prompt answers as cancelled
+    QCOMPARE(boxes.Texts(), QStringList({"Wrong password"}));
+
+    Host->Password = &OpenSesame;
+    QVERIFY(Outline_->OpenDocument(path));
+    QCOMPARE(Outline(Tree.get()), QStringList({"first", " below A"}));
+    QCOMPARE(boxes.Count(), 1);
+    QVERIFY(Options->DocHistory(0).isEmpty());  // only a complete load enters the history
+    QVERIFY(!Outline_->LoadItems(Tree->topLevelItem(0)));
+    QCOMPARE(Outline(Tree.get()), QStringList({"first", " below A"}));
+    Outline_->CloseDocument();
+    Outline_->SetEngine(Dll.get());
   }
 
   void closingLeavesNoNodeNoHandleNoTemporaryFile() {

@@ -1,5 +1,10 @@
-// An engine that exports only a handful of entry points, with a settable error text, so that
-// tests can see unbound slots and the error display without a real engine.
+// An engine that exports only a handful of entry points, so that tests see unbound slots, and
+// whose enumeration fails part way, so that tests see how callers cope. Its one document is
+// any path; it asks the password callback for it and opens only with the answer "open sesame".
+//   \Organizer\data\        folder A, folder B (removed), file f.txt
+//   \Organizer\data\A\      folder A1
+//   \Organizer\data\A\A1\   folder X, then the enumeration fails
+#include <cstring>
 #include <string>
 
 #include "vsk/vsk.h"
@@ -15,13 +20,35 @@ extern "C" VSK_API const char *VSKCALL _error_getmsg(void) { return LastError.c_
 // Not an entry point: lets a test choose the next error text.
 extern "C" VSK_API void partial_set_error(const char *text) { LastError = text ? text : ""; }
 
-// Reports one folder, one removed folder and one file, then fails.
-extern "C" VSK_API int32_t VSKCALL vsk_enum_entries(vsk_handle, const char *,
+extern "C" VSK_API vsk_handle VSKCALL vsk_open_ex(const char *, int32_t,
+                                                  vsk_password_callback callback, int32_t) {
+  const char *password = callback ? callback("Open document", "", 1) : nullptr;
+  if (!password || std::strcmp(password, "open sesame") != 0) {
+    LastError = "Wrong password";
+    return 0;
+  }
+  return 7;
+}
+
+extern "C" VSK_API void VSKCALL vsk_close(vsk_handle) {}
+
+extern "C" VSK_API vsk_handle VSKCALL vsk_get_folder(vsk_handle doc, const char *, int32_t) {
+  return doc == 7 ? 100 : 0;
+}
+
+extern "C" VSK_API int32_t VSKCALL vsk_enum_entries(vsk_handle, const char *path,
                                                     vsk_entry_callback callback, int32_t,
                                                     void *context) {
-  if (!callback(1, "A", "first", 0, context)) return 0;
-  if (!callback(1, "B", "removed", VSK_ATTR_REMOVED, context)) return 0;
-  if (!callback(0, "f.txt", "", 0, context)) return 0;
-  LastError = "enumeration broke off";
-  return 0;
+  const std::string folder = path ? path : "";
+  if (folder == "\\Organizer\\data\\") {
+    if (callback(1, "A", "first", 0, context) && callback(1, "B", "removed", VSK_ATTR_REMOVED, context))
+      callback(0, "f.txt", "", 0, context);
+  } else if (folder == "\\Organizer\\data\\A\\") {
+    callback(1, "A1", "below A", 0, context);
+  } else if (folder == "\\Organizer\\data\\A\\A1\\") {
+    callback(1, "X", "never shown", 0, context);
+    LastError = "enumeration broke off";
+    return 0;
+  }
+  return 1;
 }
