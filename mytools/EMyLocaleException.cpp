@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <vector>
 
-EMyLocaleException::EMyLocaleException(const QString& id, const QString& message,
-                                       const QString& where, const QString& parameters,
-                                       const QString& comments)
+EMyLocaleException::EMyLocaleException(const QString &id, const QString &message,
+                                       const QString &where, const QString &parameters,
+                                       const QString &comments)
     : EMyExceptionBase(message, where, parameters, comments), m_id(id) {}
 
 namespace MyTools {
 
-void RaiseLocaleException(const char* id, const char* message, const char* where,
-                          const char* comments, const char* parametersFormat, ...) {
+void RaiseLocaleException(const char *id, const char *message, const char *where,
+                          const char *comments, const char *parametersFormat, ...) {
   QString parameters;
   if (parametersFormat && *parametersFormat) {
     std::vector<char> buffer(MaxErrorParametersLength + 1);
@@ -27,6 +27,8 @@ void RaiseLocaleException(const char* id, const char* message, const char* where
                            QString::fromUtf8(where), parameters, QString::fromUtf8(comments));
 }
 
-void RaiseInternalFailure() { throw 1; }
+void RaiseInternalFailure() {
+  throw 1;
+}
 
 }  // namespace MyTools

@@ -5,13 +5,13 @@
 // The exception of file and stream failures. Id is "Class.ErrorName" (e.g. "TMyStream.ReadErr");
 // an Id that begins with "." names a condition rather than a failing class.
 class EMyLocaleException : public EMyExceptionBase {
-public:
-  EMyLocaleException(const QString& id, const QString& message, const QString& where,
-                     const QString& parameters, const QString& comments);
+ public:
+  EMyLocaleException(const QString &id, const QString &message, const QString &where,
+                     const QString &parameters, const QString &comments);
 
-  const QString& Id() const { return m_id; }
+  const QString &Id() const { return m_id; }
 
-private:
+ private:
   QString m_id;
 };
 
@@ -22,8 +22,8 @@ inline constexpr int MaxErrorParametersLength = 4095;
 
 // Formats the parameters text printf-style (cut to MaxErrorParametersLength) and throws
 // EMyLocaleException with the five texts.
-[[noreturn]] void RaiseLocaleException(const char* id, const char* message, const char* where,
-                                       const char* comments, const char* parametersFormat, ...)
+[[noreturn]] void RaiseLocaleException(const char *id, const char *message, const char *where,
+                                       const char *comments, const char *parametersFormat, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 5, 6)))
 #endif

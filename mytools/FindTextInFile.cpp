@@ -1,14 +1,14 @@
 #include "FindTextInFile.h"
 
-#include "TMyOpenReadFile.h"
-
 #include <QFileInfo>
-
 #include <cstring>
+
+#include "TMyOpenReadFile.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <fcntl.h>
+
 #include <memory>
 
 namespace {
@@ -16,12 +16,16 @@ namespace {
 // Bytes read per step. The scan reads the file once, front to back, in big steps.
 constexpr std::int32_t ScanStep = 4 << 20;
 
-bool IsAsciiLetter(unsigned char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
+bool IsAsciiLetter(unsigned char c) {
+  return static_cast<unsigned char>((c | 0x20) - 'a') < 26;
+}
 
-unsigned char FoldAscii(unsigned char c) { return IsAsciiLetter(c) ? (c | 0x20) : c; }
+unsigned char FoldAscii(unsigned char c) {
+  return IsAsciiLetter(c) ? (c | 0x20) : c;
+}
 
 // Whether data matches the folded needle, ASCII letters without regard to case.
-bool EqualFolded(const char* data, const char* folded, size_t length) {
+bool EqualFolded(const char *data, const char *folded, size_t length) {
   for (size_t i = 0; i < length; ++i)
     if (FoldAscii(static_cast<unsigned char>(data[i])) != static_cast<unsigned char>(folded[i]))
       return false;
@@ -32,10 +36,10 @@ bool EqualFolded(const char* data, const char* folded, size_t length) {
 // the ASCII letters, or null. Candidates are the places where the needle's first and last byte
 // both match (a letter ORed with 0x20 meets only its other case); only those are compared in
 // full. needle is already folded.
-const char* FindFolded(const char* data, size_t size, const QByteArray& needle) {
+const char *FindFolded(const char *data, size_t size, const QByteArray &needle) {
   const size_t length = static_cast<size_t>(needle.size());
   if (length > size) return nullptr;
-  const char* folded = needle.constData();
+  const char *folded = needle.constData();
   const unsigned char first = static_cast<unsigned char>(folded[0]);
   const unsigned char last = static_cast<unsigned char>(folded[length - 1]);
   const unsigned char firstOr = IsAsciiLetter(first) ? 0x20 : 0;
@@ -48,10 +52,10 @@ const char* FindFolded(const char* data, size_t size, const QByteArray& needle) 
   const __m128i firstOrVec = _mm_set1_epi8(static_cast<char>(firstOr));
   const __m128i lastOrVec = _mm_set1_epi8(static_cast<char>(lastOr));
   for (; i + 16 <= starts; i += 16) {
-    const __m128i head = _mm_or_si128(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), firstOrVec);
+    const __m128i head =
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i)), firstOrVec);
     const __m128i tail = _mm_or_si128(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + length - 1)), lastOrVec);
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i + length - 1)), lastOrVec);
     unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
         _mm_and_si128(_mm_cmpeq_epi8(head, firstVec), _mm_cmpeq_epi8(tail, lastVec))));
     while (mask != 0) {
@@ -73,7 +77,7 @@ const char* FindFolded(const char* data, size_t size, const QByteArray& needle) 
 
 namespace MyTools {
 
-std::int32_t FindTextInFile(const QString& path, const QByteArray& text, bool caseSensitive) {
+std::int32_t FindTextInFile(const QString &path, const QByteArray &text, bool caseSensitive) {
   if (path.isEmpty() || text.isEmpty() || !QFileInfo(path).isFile()) return -1;
   TMyOpenReadFile file(path);
   const std::int32_t size = file.size();
@@ -83,7 +87,7 @@ std::int32_t FindTextInFile(const QString& path, const QByteArray& text, bool ca
 
   QByteArray needle = text;
   if (!caseSensitive)
-    for (char& c : needle) c = static_cast<char>(FoldAscii(static_cast<unsigned char>(c)));
+    for (char &c : needle) c = static_cast<char>(FoldAscii(static_cast<unsigned char>(c)));
 
   // Each step keeps the last length-1 bytes of the one before, so a match across the border
   // is found.
@@ -96,11 +100,11 @@ std::int32_t FindTextInFile(const QString& path, const QByteArray& text, bool ca
     const std::int32_t want = std::min(ScanStep, size - offset);
     file.read(buffer.get() + kept, want);
     const size_t filled = static_cast<size_t>(kept + want);
-    const void* hit =
-        caseSensitive
-            ? ::memmem(buffer.get(), filled, needle.constData(), static_cast<size_t>(length))
-            : FindFolded(buffer.get(), filled, needle);
-    if (hit) return bufferStart + static_cast<std::int32_t>(static_cast<const char*>(hit) - buffer.get());
+    const void *hit = caseSensitive ? ::memmem(buffer.get(), filled, needle.constData(),
+                                               static_cast<size_t>(length))
+                                    : FindFolded(buffer.get(), filled, needle);
+    if (hit)
+      return bufferStart + static_cast<std::int32_t>(static_cast<const char *>(hit) - buffer.get());
     offset += want;
     const std::int32_t nextKept = std::min<std::int32_t>(carry, static_cast<std::int32_t>(filled));
     std::memmove(buffer.get(), buffer.get() + filled - nextKept, static_cast<size_t>(nextKept));
@@ -110,7 +114,7 @@ std::int32_t FindTextInFile(const QString& path, const QByteArray& text, bool ca
   return -1;
 }
 
-std::int32_t FindTextInFile(const QString& path, const QString& text, bool caseSensitive) {
+std::int32_t FindTextInFile(const QString &path, const QString &text, bool caseSensitive) {
   return FindTextInFile(path, text.toUtf8(), caseSensitive);
 }
 

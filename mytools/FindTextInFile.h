@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <cstdint>
 
 namespace MyTools {
@@ -10,8 +9,8 @@ namespace MyTools {
 // The byte offset of the first occurrence of text in the file, or -1: also for an empty path
 // or text, a missing file, or a text longer than the file. Without caseSensitive only the ASCII
 // letters fold. A file that exists but cannot be read raises EMyLocaleException.
-std::int32_t FindTextInFile(const QString& path, const QByteArray& text, bool caseSensitive);
+std::int32_t FindTextInFile(const QString &path, const QByteArray &text, bool caseSensitive);
 // text as UTF-8.
-std::int32_t FindTextInFile(const QString& path, const QString& text, bool caseSensitive);
+std::int32_t FindTextInFile(const QString &path, const QString &text, bool caseSensitive);
 
 }  // namespace MyTools

@@ -6,14 +6,14 @@
 
 namespace {
 
-IStatusSink*& InstalledSink() {
-  static IStatusSink* sink = nullptr;
+IStatusSink *&InstalledSink() {
+  static IStatusSink *sink = nullptr;
   return sink;
 }
 
 class EscapeFilter : public QObject {
-public:
-  bool eventFilter(QObject* watched, QEvent* event) override {
+ public:
+  bool eventFilter(QObject *watched, QEvent *event) override {
     switch (event->type()) {
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
@@ -30,7 +30,7 @@ public:
     }
     if (ForModalBox(watched)) return false;
     if (event->type() == QEvent::KeyPress) {
-      auto* key = static_cast<QKeyEvent*>(event);
+      auto *key = static_cast<QKeyEvent *>(event);
       // A key event travels up the parent chain; only its first delivery is a new press.
       if (!key->isAutoRepeat() && key != m_lastKey) {
         m_lastKey = key;
@@ -53,20 +53,20 @@ public:
 
   int users = 0;
 
-private:
-  static bool ForModalBox(QObject* watched) {
-    QWidget* modal = QApplication::activeModalWidget();
-    auto* widget = qobject_cast<QWidget*>(watched);
+ private:
+  static bool ForModalBox(QObject *watched) {
+    QWidget *modal = QApplication::activeModalWidget();
+    auto *widget = qobject_cast<QWidget *>(watched);
     return modal && widget && widget->window() == modal;
   }
 
   bool m_keySeen = false;
   bool m_escape = false;
-  const QEvent* m_lastKey = nullptr;
+  const QEvent *m_lastKey = nullptr;
 };
 
-EscapeFilter* Filter() {
-  static EscapeFilter* filter = nullptr;
+EscapeFilter *Filter() {
+  static EscapeFilter *filter = nullptr;
   if (!filter) filter = new EscapeFilter;  // lives as long as the process
   return filter;
 }
@@ -75,22 +75,26 @@ EscapeFilter* Filter() {
 
 namespace MyTools {
 
-IStatusSink* SetStatusSink(IStatusSink* sink) {
-  IStatusSink* previous = InstalledSink();
+IStatusSink *SetStatusSink(IStatusSink *sink) {
+  IStatusSink *previous = InstalledSink();
   InstalledSink() = sink;
   return previous;
 }
 
-IStatusSink& StatusSink() {
+IStatusSink &StatusSink() {
   static IStatusSink idle;
   return InstalledSink() ? *InstalledSink() : idle;
 }
 
-void ShowProgress(int maximum, const QString& caption) { StatusSink().ShowProgress(maximum, caption); }
+void ShowProgress(int maximum, const QString &caption) {
+  StatusSink().ShowProgress(maximum, caption);
+}
 
-void StepProgress(int delta) { StatusSink().StepProgress(delta); }
+void StepProgress(int delta) {
+  StatusSink().StepProgress(delta);
+}
 
-bool EscPressed(QWidget* /*control*/) {
+bool EscPressed(QWidget * /*control*/) {
   if (!QCoreApplication::instance()) return false;
   TAutoEscapeWatch watch;
   QCoreApplication::processEvents();
@@ -101,7 +105,7 @@ bool EscPressed(QWidget* /*control*/) {
 
 TAutoEscapeWatch::TAutoEscapeWatch() {
   if (!QCoreApplication::instance()) return;
-  EscapeFilter* filter = Filter();
+  EscapeFilter *filter = Filter();
   if (filter->users++ == 0) {
     filter->Take();
     QCoreApplication::instance()->installEventFilter(filter);
@@ -110,19 +114,19 @@ TAutoEscapeWatch::TAutoEscapeWatch() {
 
 TAutoEscapeWatch::~TAutoEscapeWatch() {
   if (!QCoreApplication::instance()) return;
-  EscapeFilter* filter = Filter();
+  EscapeFilter *filter = Filter();
   if (--filter->users == 0) QCoreApplication::instance()->removeEventFilter(filter);
 }
 
-QString TAutoHintLine::BusyText(const QString& text) {
+QString TAutoHintLine::BusyText(const QString &text) {
   qsizetype start = 0;
   while (start < text.size() && text[start] == QLatin1Char(' ')) ++start;
   return QStringLiteral("  ") + text.mid(start);
 }
 
-TAutoHintLine::TAutoHintLine(const QString& text, bool waitCursor, bool pumpMessages)
+TAutoHintLine::TAutoHintLine(const QString &text, bool waitCursor, bool pumpMessages)
     : m_pumpMessages(pumpMessages) {
-  IStatusSink& sink = MyTools::StatusSink();
+  IStatusSink &sink = MyTools::StatusSink();
   if (pumpMessages) sink.RunIdleHandler();
   if (waitCursor && !pumpMessages) m_waitCursor = std::make_unique<TWaitCursor>();
   sink.SetHintLine(BusyText(text), true);
@@ -131,7 +135,7 @@ TAutoHintLine::TAutoHintLine(const QString& text, bool waitCursor, bool pumpMess
 
 TAutoHintLine::~TAutoHintLine() {
   m_waitCursor.reset();
-  IStatusSink& sink = MyTools::StatusSink();
+  IStatusSink &sink = MyTools::StatusSink();
   sink.SetHintLine(QString(), false);
   sink.ShowProgress(0, QString());
 }

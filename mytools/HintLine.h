@@ -1,25 +1,24 @@
 #pragma once
 
-#include "TWaitCursor.h"
-
 #include <QString>
-
 #include <memory>
+
+#include "TWaitCursor.h"
 
 class QWidget;
 
 // What the support library needs of the main window's status bar. The main window installs
 // its own; until then a sink that does nothing is in place.
 class IStatusSink {
-public:
+ public:
   virtual ~IStatusSink() = default;
   // The main window's idle step (banner, enabled states of the toolbar buttons).
   virtual void RunIdleHandler() {}
   // Shows text in the hint line at once; busy asks for the highlighted busy style.
-  virtual void SetHintLine(const QString& text, bool busy) {}
+  virtual void SetHintLine(const QString &text, bool busy) {}
   // maximum > 0: the progress panel with " " + caption and a bar from 0 to maximum at 0, in
   // place of the hint line; maximum <= 0: the hint line again.
-  virtual void ShowProgress(int maximum, const QString& caption) {}
+  virtual void ShowProgress(int maximum, const QString &caption) {}
   virtual void StepProgress(int delta) {}
 };
 
@@ -27,16 +26,16 @@ namespace MyTools {
 
 // Installs sink (null restores the one that does nothing) and returns the previous one. The
 // caller keeps ownership and uninstalls it before destroying it.
-IStatusSink* SetStatusSink(IStatusSink* sink);
-IStatusSink& StatusSink();
+IStatusSink *SetStatusSink(IStatusSink *sink);
+IStatusSink &StatusSink();
 
-void ShowProgress(int maximum, const QString& caption);
+void ShowProgress(int maximum, const QString &caption);
 void StepProgress(int delta);
 
 // True when the first key the user pressed since the last call was Escape. Lets the pending
 // events run first; the user's other input is swallowed meanwhile (see TAutoEscapeWatch).
 // control names the window the long operation works for; any window's keys count.
-bool EscPressed(QWidget* control = nullptr);
+bool EscPressed(QWidget *control = nullptr);
 
 }  // namespace MyTools
 
@@ -45,28 +44,28 @@ bool EscPressed(QWidget* control = nullptr);
 // records whether the first key pressed was Escape, for EscPressed. Input to a modal box opened
 // meanwhile passes.
 class TAutoEscapeWatch {
-public:
+ public:
   TAutoEscapeWatch();
   ~TAutoEscapeWatch();
-  TAutoEscapeWatch(const TAutoEscapeWatch&) = delete;
-  TAutoEscapeWatch& operator=(const TAutoEscapeWatch&) = delete;
+  TAutoEscapeWatch(const TAutoEscapeWatch &) = delete;
+  TAutoEscapeWatch &operator=(const TAutoEscapeWatch &) = delete;
 };
 
 // The busy text of a long operation in the status bar, for the life of a scope. Destruction
 // empties the hint line and hides the progress panel; the text shown before is not restored.
 class TAutoHintLine {
-public:
+ public:
   // With pumpMessages the idle handler runs first and pending events run once after the text
   // is shown; the wait cursor is shown only without pumpMessages.
-  TAutoHintLine(const QString& text, bool waitCursor, bool pumpMessages);
+  TAutoHintLine(const QString &text, bool waitCursor, bool pumpMessages);
   virtual ~TAutoHintLine();
-  TAutoHintLine(const TAutoHintLine&) = delete;
-  TAutoHintLine& operator=(const TAutoHintLine&) = delete;
+  TAutoHintLine(const TAutoHintLine &) = delete;
+  TAutoHintLine &operator=(const TAutoHintLine &) = delete;
 
   // The text as the hint line shows it: leading blanks removed, two blanks in front.
-  static QString BusyText(const QString& text);
+  static QString BusyText(const QString &text);
 
-private:
+ private:
   TAutoEscapeWatch m_escapeWatch;
   std::unique_ptr<TWaitCursor> m_waitCursor;
   bool m_pumpMessages;

@@ -4,7 +4,6 @@
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 
 namespace MyTools {
@@ -34,10 +33,10 @@ enum MsgBoxButton : int {
 // button. Every message box of the program goes through here. The default is an error box with
 // an OK button. Closing the box without a button answers Cancel (or No, or OK where those are
 // the only way out).
-int MsgBox(const QString& text, unsigned flags = MsgBoxIconError | MsgBoxOk);
+int MsgBox(const QString &text, unsigned flags = MsgBoxIconError | MsgBoxOk);
 
 // The caption of every box: the title set here, else the application's display name.
-void SetApplicationTitle(const QString& title);
+void SetApplicationTitle(const QString &title);
 QString ApplicationTitle();
 
 // One box as the hook sees it.
@@ -50,30 +49,30 @@ struct MsgBoxRequest {
 };
 
 // Test seam: while a hook is installed, MsgBox shows nothing and returns what the hook returns.
-using MsgBoxHook = std::function<int(const MsgBoxRequest&)>;
+using MsgBoxHook = std::function<int(const MsgBoxRequest &)>;
 // Installs the hook (an empty one restores the real boxes) and returns the previous one.
 MsgBoxHook SetMsgBoxHook(MsgBoxHook hook);
 
 // For tests: while alive, answers every box (with the queued answers first, then the default
 // answer) and records each one. Restores the previous hook when destroyed.
 class TMsgBoxRecorder {
-public:
+ public:
   explicit TMsgBoxRecorder(int defaultAnswer = ButtonOk);
   ~TMsgBoxRecorder();
-  TMsgBoxRecorder(const TMsgBoxRecorder&) = delete;
-  TMsgBoxRecorder& operator=(const TMsgBoxRecorder&) = delete;
+  TMsgBoxRecorder(const TMsgBoxRecorder &) = delete;
+  TMsgBoxRecorder &operator=(const TMsgBoxRecorder &) = delete;
 
   // Answers for the next boxes, in order.
-  void QueueAnswers(const QList<int>& answers) { m_answers.append(answers); }
+  void QueueAnswers(const QList<int> &answers) { m_answers.append(answers); }
   void SetDefaultAnswer(int answer) { m_defaultAnswer = answer; }
 
-  const QList<MsgBoxRequest>& Boxes() const { return m_boxes; }
+  const QList<MsgBoxRequest> &Boxes() const { return m_boxes; }
   QStringList Texts() const;
   int Count() const { return static_cast<int>(m_boxes.size()); }
   void ClearRecord() { m_boxes.clear(); }
 
-private:
-  int Answer(const MsgBoxRequest& request);
+ private:
+  int Answer(const MsgBoxRequest &request);
 
   MsgBoxHook m_previous;
   QList<MsgBoxRequest> m_boxes;

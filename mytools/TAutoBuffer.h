@@ -6,7 +6,7 @@
 // storage). All of the capacity counts as in use; Data() is stable until the buffer grows.
 template <typename T>
 class TAutoBuffer : public TDynaDataArrayBase<T> {
-public:
+ public:
   explicit TAutoBuffer(int size, int growStep = 32) : TDynaDataArrayBase<T>(T{}, growStep) {
     if (size > 0) this->Reserve(size, false);
     this->m_count = this->m_capacity;
@@ -20,6 +20,6 @@ public:
 
 // The byte buffer used everywhere.
 class TAutoBytes : public TAutoBuffer<char> {
-public:
+ public:
   explicit TAutoBytes(int size, int growStep = 32) : TAutoBuffer<char>(size, growStep) {}
 };

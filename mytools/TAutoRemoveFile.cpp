@@ -1,9 +1,9 @@
 #include "TAutoRemoveFile.h"
 
-#include <QFile>
-
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QFile>
 
 TAutoRemoveFile::~TAutoRemoveFile() {
   if (m_path.isEmpty()) return;
@@ -11,7 +11,8 @@ TAutoRemoveFile::~TAutoRemoveFile() {
   struct stat info;
   if (::lstat(native.constData(), &info) != 0) return;
   // A symbolic link is removed itself; what it points to is left alone.
-  if (m_clearReadOnly && !S_ISLNK(info.st_mode)) ::chmod(native.constData(), info.st_mode | S_IWUSR);
+  if (m_clearReadOnly && !S_ISLNK(info.st_mode))
+    ::chmod(native.constData(), info.st_mode | S_IWUSR);
   if (S_ISDIR(info.st_mode))
     ::rmdir(native.constData());
   else

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-TBeginUpdate::TBeginUpdate(QWidget* control) : m_control(control) {
+TBeginUpdate::TBeginUpdate(QWidget *control) : m_control(control) {
   if (!m_control) return;
   m_wasEnabled = m_control->updatesEnabled();
   m_control->setUpdatesEnabled(false);

@@ -1,21 +1,21 @@
 #pragma once
 
-#include "EMyLocaleException.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "EMyLocaleException.h"
 
 // A growable array of plain values (numbers, pointers, points). It grows in whole steps of
 // elements; At() outside the array yields a scratch cell holding the default value, so a bad
 // index never reads foreign memory.
 template <typename T>
 class TDynaDataArrayBase {
-public:
-  explicit TDynaDataArrayBase(const T& defaultValue = T{}, int growStep = 32)
+ public:
+  explicit TDynaDataArrayBase(const T &defaultValue = T{}, int growStep = 32)
       : m_default(defaultValue), m_step(growStep < 1 ? 1 : growStep), m_scratch(defaultValue) {}
   virtual ~TDynaDataArrayBase() { delete[] m_data; }
-  TDynaDataArrayBase(const TDynaDataArrayBase&) = delete;
-  TDynaDataArrayBase& operator=(const TDynaDataArrayBase&) = delete;
+  TDynaDataArrayBase(const TDynaDataArrayBase &) = delete;
+  TDynaDataArrayBase &operator=(const TDynaDataArrayBase &) = delete;
 
   // Frees everything; the growth step goes back to 32.
   virtual void Clear() {
@@ -30,7 +30,7 @@ public:
   virtual int Grow(int steps, bool keep) {
     if (steps < 1) steps = 1;
     const int newCapacity = m_capacity + steps * m_step;
-    T* data = new T[newCapacity];
+    T *data = new T[newCapacity];
     std::fill(data, data + newCapacity, m_default);
     if (keep && m_data) std::copy(m_data, m_data + m_count, data);
     if (!keep) m_count = 0;
@@ -40,10 +40,10 @@ public:
     return m_capacity;
   }
 
-  virtual void Fill(const T& value) { std::fill(m_data, m_data + m_capacity, value); }
+  virtual void Fill(const T &value) { std::fill(m_data, m_data + m_capacity, value); }
 
   // Ordering of two elements; only lists that know how to order their elements override it.
-  virtual int Compare(const T& /*a*/, const T& /*b*/) const { MyTools::RaiseInternalFailure(); }
+  virtual int Compare(const T & /*a*/, const T & /*b*/) const { MyTools::RaiseInternalFailure(); }
 
   // With free, as Clear(); otherwise only empties the array. Returns the capacity.
   virtual int Reset(bool free) {
@@ -55,7 +55,7 @@ public:
   }
 
   // The element at index; outside the array, a scratch cell reset to the default value.
-  virtual T& At(int index) {
+  virtual T &At(int index) {
     if (index < 0 || index >= m_count) {
       m_scratch = m_default;
       return m_scratch;
@@ -63,7 +63,7 @@ public:
     return m_data[index];
   }
 
-  virtual bool Set(int index, const T& value) {
+  virtual bool Set(int index, const T &value) {
     if (index < 0 || index >= m_count) return false;
     m_data[index] = value;
     return true;
@@ -79,7 +79,7 @@ public:
   virtual int Pack() {
     const int freed = m_capacity - m_count;
     if (freed <= 0) return 0;
-    T* data = m_count > 0 ? new T[m_count] : nullptr;
+    T *data = m_count > 0 ? new T[m_count] : nullptr;
     if (data) std::copy(m_data, m_data + m_count, data);
     delete[] m_data;
     m_data = data;
@@ -88,7 +88,7 @@ public:
   }
 
   // Inserts at index clamped into 0..count; returns the index used.
-  virtual int Insert(int index, const T& value) {
+  virtual int Insert(int index, const T &value) {
     if (index < 0) index = 0;
     if (index > m_count) index = m_count;
     if (m_count >= m_capacity) Grow(1, true);
@@ -98,7 +98,7 @@ public:
     return index;
   }
 
-  virtual int Add(const T& value) { return Insert(m_count, value); }
+  virtual int Add(const T &value) { return Insert(m_count, value); }
 
   virtual bool Delete(int index) {
     if (index < 0 || index >= m_count) return false;
@@ -108,7 +108,7 @@ public:
     return true;
   }
 
-  virtual int IndexOf(const T& value) const {
+  virtual int IndexOf(const T &value) const {
     for (int i = 0; i < m_count; ++i)
       if (m_data[i] == value) return i;
     return -1;
@@ -135,14 +135,14 @@ public:
   int Count() const { return m_count; }
   int Capacity() const { return m_capacity; }
   int GrowStep() const { return m_step; }
-  const T& DefaultValue() const { return m_default; }
+  const T &DefaultValue() const { return m_default; }
   // Stable until the array grows or packs.
-  T* Data() { return m_data; }
-  const T* Data() const { return m_data; }
-  T& operator[](int index) { return At(index); }
+  T *Data() { return m_data; }
+  const T *Data() const { return m_data; }
+  T &operator[](int index) { return At(index); }
 
-protected:
-  T* m_data = nullptr;
+ protected:
+  T *m_data = nullptr;
   T m_default;
   int m_step;
   int m_count = 0;

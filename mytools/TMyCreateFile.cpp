@@ -1,3 +1,3 @@
 #include "TMyCreateFile.h"
 
-TMyCreateFile::TMyCreateFile(const QString& path) : TMyFileStream(path, Create) {}
+TMyCreateFile::TMyCreateFile(const QString &path) : TMyFileStream(path, Create) {}

@@ -4,6 +4,6 @@
 
 // Creates or truncates a file for reading and writing, for exclusive use.
 class TMyCreateFile : public TMyFileStream {
-public:
-  explicit TMyCreateFile(const QString& path);
+ public:
+  explicit TMyCreateFile(const QString &path);
 };

@@ -1,15 +1,15 @@
 #include "TMyFileStream.h"
 
-#include "EMyLocaleException.h"
-
-#include <QFile>
-
-#include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <climits>
+
+#include "EMyLocaleException.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ int LockFor(std::uint32_t flags) {
 
 }  // namespace
 
-TMyFileStream::TMyFileStream(const QString& path, std::uint32_t flags) {
+TMyFileStream::TMyFileStream(const QString &path, std::uint32_t flags) {
   if (!path.isEmpty()) m_name = path;
   int handle = -1;
   if (!path.isEmpty()) {
@@ -69,11 +69,13 @@ TMyFileStream::~TMyFileStream() {
   if (m_handle >= 0) ::close(m_handle);
 }
 
-bool TMyFileStream::DoFlush() { return ::fsync(m_handle) == 0; }
+bool TMyFileStream::DoFlush() {
+  return ::fsync(m_handle) == 0;
+}
 
-std::int32_t TMyFileStream::DoRead(void* buffer, std::int32_t count) {
+std::int32_t TMyFileStream::DoRead(void *buffer, std::int32_t count) {
   if (!buffer || count < 1) return 0;
-  char* at = static_cast<char*>(buffer);
+  char *at = static_cast<char *>(buffer);
   std::int32_t done = 0;
   while (done < count) {
     const ssize_t got = ::read(m_handle, at + done, static_cast<size_t>(count - done));
@@ -85,9 +87,9 @@ std::int32_t TMyFileStream::DoRead(void* buffer, std::int32_t count) {
   return done;
 }
 
-std::int32_t TMyFileStream::DoWrite(const void* buffer, std::int32_t count) {
+std::int32_t TMyFileStream::DoWrite(const void *buffer, std::int32_t count) {
   if (!buffer || count < 1) return 0;
-  const char* at = static_cast<const char*>(buffer);
+  const char *at = static_cast<const char *>(buffer);
   std::int32_t done = 0;
   while (done < count) {
     const ssize_t put = ::write(m_handle, at + done, static_cast<size_t>(count - done));
@@ -113,13 +115,18 @@ std::int32_t TMyFileStream::DoSetSize(std::int32_t newSize) {
 std::int32_t TMyFileStream::seek(std::int32_t offset, std::uint8_t origin) {
   int whence = SEEK_SET;
   switch (origin) {
-    case FromBeginning: whence = SEEK_SET; break;
-    case FromCurrent: whence = SEEK_CUR; break;
+    case FromBeginning:
+      whence = SEEK_SET;
+      break;
+    case FromCurrent:
+      whence = SEEK_CUR;
+      break;
     case FromEnd:
       whence = SEEK_END;
       offset = offset == INT32_MIN ? INT32_MAX : -offset;
       break;
-    default: MyTools::RaiseInternalFailure();
+    default:
+      MyTools::RaiseInternalFailure();
   }
   const off_t before = ::lseek(m_handle, 0, SEEK_CUR);
   const off_t result = ::lseek(m_handle, offset, whence);
@@ -140,8 +147,8 @@ std::int32_t TMyFileStream::SizeForReport() const {
   return info.st_size > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(info.st_size);
 }
 
-std::int32_t TMyFileStream::FastCopyFrom(TMyStream& source, std::int32_t count) {
-  auto* file = dynamic_cast<TMyFileStream*>(&source);
+std::int32_t TMyFileStream::FastCopyFrom(TMyStream &source, std::int32_t count) {
+  auto *file = dynamic_cast<TMyFileStream *>(&source);
   if (!file) return 0;
   std::int32_t done = 0;
   while (done < count) {

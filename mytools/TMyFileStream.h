@@ -6,7 +6,7 @@
 // advisory flock() locks: opening without a share flag takes the file for exclusive use, and an
 // open that another holder's lock forbids fails like any other open.
 class TMyFileStream : public TMyStream {
-public:
+ public:
   enum OpenFlags : std::uint32_t {
     // Read and write, created or truncated to zero length; Read and Write are then ignored.
     Create = 0x1,
@@ -18,13 +18,13 @@ public:
 
   // Raises "TMyFileStream.OpenFileErr" when the file cannot be opened (a folder included);
   // no descriptor is left behind then.
-  TMyFileStream(const QString& path, std::uint32_t flags);
+  TMyFileStream(const QString &path, std::uint32_t flags);
   ~TMyFileStream() override;
 
   bool DoFlush() override;
   QString GetName() const override { return m_name; }
-  std::int32_t DoRead(void* buffer, std::int32_t count) override;
-  std::int32_t DoWrite(const void* buffer, std::int32_t count) override;
+  std::int32_t DoRead(void *buffer, std::int32_t count) override;
+  std::int32_t DoWrite(const void *buffer, std::int32_t count) override;
   // Cuts or extends the file to newSize; the position moves to newSize only when that is not
   // beyond it. Returns the position afterwards, -1 on failure.
   std::int32_t DoSetSize(std::int32_t newSize) override;
@@ -34,10 +34,10 @@ public:
 
   int Handle() const { return m_handle; }
 
-protected:
-  std::int32_t FastCopyFrom(TMyStream& source, std::int32_t count) override;
+ protected:
+  std::int32_t FastCopyFrom(TMyStream &source, std::int32_t count) override;
 
-private:
+ private:
   // The file's size for error reports, without moving the position (0 when unknown).
   std::int32_t SizeForReport() const;
 

@@ -1,3 +1,3 @@
 #include "TMyOpenReadFile.h"
 
-TMyOpenReadFile::TMyOpenReadFile(const QString& path) : TMyFileStream(path, Read | ShareRead) {}
+TMyOpenReadFile::TMyOpenReadFile(const QString &path) : TMyFileStream(path, Read | ShareRead) {}

@@ -4,6 +4,6 @@
 
 // Opens an existing file for reading, letting others read it too.
 class TMyOpenReadFile : public TMyFileStream {
-public:
-  explicit TMyOpenReadFile(const QString& path);
+ public:
+  explicit TMyOpenReadFile(const QString &path);
 };

@@ -4,9 +4,11 @@
 
 namespace {
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char FoldAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
-int CompareAsciiNoCase(const char* a, const char* b) {
+int CompareAsciiNoCase(const char *a, const char *b) {
   for (;; ++a, ++b) {
     const unsigned char ca = static_cast<unsigned char>(FoldAscii(*a));
     const unsigned char cb = static_cast<unsigned char>(FoldAscii(*b));
@@ -15,9 +17,9 @@ int CompareAsciiNoCase(const char* a, const char* b) {
 }
 
 // The first occurrence of needle (non-empty) in [from, end), or end.
-const char* FindSeparator(const char* from, const char* end, const char* needle, size_t length,
+const char *FindSeparator(const char *from, const char *end, const char *needle, size_t length,
                           bool caseSensitive) {
-  for (const char* p = from; p + length <= end; ++p) {
+  for (const char *p = from; p + length <= end; ++p) {
     size_t i = 0;
     if (caseSensitive) {
       if (std::memcmp(p, needle, length) == 0) return p;
@@ -32,61 +34,61 @@ const char* FindSeparator(const char* from, const char* end, const char* needle,
 }  // namespace
 
 TMyStrList::TMyStrList(bool caseSensitive, int growStep)
-    : TArrayList<char*>(true, growStep), m_caseSensitive(caseSensitive) {}
+    : TArrayList<char *>(true, growStep), m_caseSensitive(caseSensitive) {}
 
-char* TMyStrList::Copy(const char* value) {
+char *TMyStrList::Copy(const char *value) {
   if (!value) return nullptr;
   const size_t length = std::strlen(value);
-  char* copy = new char[length + 1];
+  char *copy = new char[length + 1];
   std::memcpy(copy, value, length + 1);
   return copy;
 }
 
-int TMyStrList::Insert(int index, char* const& value) {
-  char* copy = Copy(value);
+int TMyStrList::Insert(int index, char *const &value) {
+  char *copy = Copy(value);
   try {
-    return TArrayList<char*>::Insert(index, copy);
+    return TArrayList<char *>::Insert(index, copy);
   } catch (...) {
     delete[] copy;
     throw;
   }
 }
 
-bool TMyStrList::Set(int index, char* const& value) {
+bool TMyStrList::Set(int index, char *const &value) {
   if (index < 0 || index >= m_count) return false;
   if (m_data[index] == value) return true;
-  return TArrayList<char*>::Set(index, Copy(value));
+  return TArrayList<char *>::Set(index, Copy(value));
 }
 
-int TMyStrList::Compare(char* const& a, char* const& b) const {
+int TMyStrList::Compare(char *const &a, char *const &b) const {
   if (!a || !b) return (a ? 1 : 0) - (b ? 1 : 0);
   return m_caseSensitive ? std::strcmp(a, b) : CompareAsciiNoCase(a, b);
 }
 
-int TMyStrList::IndexOf(char* const& value) const {
+int TMyStrList::IndexOf(char *const &value) const {
   for (int i = 0; i < m_count; ++i)
     if (Compare(m_data[i], value) == 0) return i;
   return -1;
 }
 
-const char* TMyStrList::Get(int index) const {
+const char *TMyStrList::Get(int index) const {
   if (index < 0 || index >= m_count) return nullptr;
   return m_data[index];
 }
 
-void TMyStrList::Split(const char* text, const char* separator) {
+void TMyStrList::Split(const char *text, const char *separator) {
   Reset(false);
   if (!text || !*text) return;
   const size_t textLength = std::strlen(text);
-  const char* end = text + textLength;
+  const char *end = text + textLength;
   const size_t sepLength = separator ? std::strlen(separator) : 0;
   if (sepLength == 0) {
     Add(text);
     return;
   }
-  const char* start = text;
+  const char *start = text;
   while (start < end) {
-    const char* hit = FindSeparator(start, end, separator, sepLength, m_caseSensitive);
+    const char *hit = FindSeparator(start, end, separator, sepLength, m_caseSensitive);
     if (hit == end) break;
     Add(std::string(start, hit).c_str());
     start = hit + sepLength;
@@ -94,13 +96,13 @@ void TMyStrList::Split(const char* text, const char* separator) {
   if (start < end) Add(start);
 }
 
-void TMyStrList::Split(const QString& text, const QString& separator) {
+void TMyStrList::Split(const QString &text, const QString &separator) {
   Split(text.toUtf8().constData(), separator.toUtf8().constData());
 }
 
-std::string TMyStrList::Join(const char* separator, bool separatorAfterLast) const {
+std::string TMyStrList::Join(const char *separator, bool separatorAfterLast) const {
   std::string result;
-  const char* sep = separator ? separator : "";
+  const char *sep = separator ? separator : "";
   for (int i = 0; i < m_count; ++i) {
     if (!m_data[i]) continue;
     result += m_data[i];
@@ -109,7 +111,7 @@ std::string TMyStrList::Join(const char* separator, bool separatorAfterLast) con
   return result;
 }
 
-QString TMyStrList::JoinText(const QString& separator, bool separatorAfterLast) const {
+QString TMyStrList::JoinText(const QString &separator, bool separatorAfterLast) const {
   return QString::fromStdString(Join(separator.toUtf8().constData(), separatorAfterLast));
 }
 

@@ -1,34 +1,35 @@
 #include "TMyStream.h"
 
-#include "EMyLocaleException.h"
-
 #include <QByteArray>
-
 #include <memory>
+
+#include "EMyLocaleException.h"
 
 namespace {
 
-constexpr const char* ReadWriteComments =
+constexpr const char *ReadWriteComments =
     "This error should not occur in general, unless the file system,or removeable disk,or network "
     "connections meet troubles, also maybe other error occurs.";
 
 // One buffer of this size moves the data of a copy between streams without a faster route.
 constexpr std::int32_t CopyPassSize = 32768;
 
-QByteArray NameOf(const TMyStream& stream) { return stream.GetName().toUtf8(); }
+QByteArray NameOf(const TMyStream &stream) {
+  return stream.GetName().toUtf8();
+}
 
 }  // namespace
 
-void TMyStream::read(void* buffer, std::int32_t count) {
+void TMyStream::read(void *buffer, std::int32_t count) {
   if (DoRead(buffer, count) != count) {
     MyTools::RaiseLocaleException("TMyStream.ReadErr", "Fails to read data from stream!",
                                   "TMyStream::read()", ReadWriteComments,
-                                  "AvailableSize = %d\nRequiredSize = %d\nStreamName = %s",
-                                  size(), count, NameOf(*this).constData());
+                                  "AvailableSize = %d\nRequiredSize = %d\nStreamName = %s", size(),
+                                  count, NameOf(*this).constData());
   }
 }
 
-std::int32_t TMyStream::write(const void* buffer, std::int32_t count) {
+std::int32_t TMyStream::write(const void *buffer, std::int32_t count) {
   if (DoWrite(buffer, count) != count) {
     MyTools::RaiseLocaleException("TMyStream.WriteErr", "Fails to write data to stream!",
                                   "TMyStream::write()", ReadWriteComments,
@@ -38,7 +39,9 @@ std::int32_t TMyStream::write(const void* buffer, std::int32_t count) {
   return count;
 }
 
-std::int32_t TMyStream::position() { return seek(0, FromCurrent); }
+std::int32_t TMyStream::position() {
+  return seek(0, FromCurrent);
+}
 
 std::int32_t TMyStream::size() {
   const std::int32_t current = seek(0, FromCurrent);
@@ -47,15 +50,16 @@ std::int32_t TMyStream::size() {
   return end;
 }
 
-std::int32_t TMyStream::remaining() { return size() - position(); }
+std::int32_t TMyStream::remaining() {
+  return size() - position();
+}
 
 std::int32_t TMyStream::ReadInt() {
   unsigned char bytes[4];
   read(bytes, 4);
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) |
-                                   static_cast<std::uint32_t>(bytes[1]) << 8 |
-                                   static_cast<std::uint32_t>(bytes[2]) << 16 |
-                                   static_cast<std::uint32_t>(bytes[3]) << 24);
+  return static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+      static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
 void TMyStream::WriteInt(std::int32_t value) {
@@ -66,7 +70,7 @@ void TMyStream::WriteInt(std::int32_t value) {
   write(bytes, 4);
 }
 
-std::int32_t TMyStream::CopyFrom(TMyStream& source, std::int32_t length) {
+std::int32_t TMyStream::CopyFrom(TMyStream &source, std::int32_t length) {
   const std::int32_t available = source.remaining();
   if (length == 0 || available <= 0) return 0;
   std::int32_t count = available;
@@ -93,7 +97,9 @@ std::int32_t TMyStream::CopyFrom(TMyStream& source, std::int32_t length) {
   return count;
 }
 
-std::int32_t TMyStream::FastCopyFrom(TMyStream& /*source*/, std::int32_t /*count*/) { return 0; }
+std::int32_t TMyStream::FastCopyFrom(TMyStream & /*source*/, std::int32_t /*count*/) {
+  return 0;
+}
 
 void TMyStream::SetSize(std::int32_t newSize) {
   if (DoSetSize(newSize) < 0) {
@@ -108,6 +114,6 @@ void TMyStream::SetSize(std::int32_t newSize) {
 
 void TMyStream::flush() {
   if (!DoFlush())
-    throw EMyLocaleException("TMyStream.FlushErr", "Fails to flush stream !",
-                             "TMyStream::flush()", QString(), QString());
+    throw EMyLocaleException("TMyStream.FlushErr", "Fails to flush stream !", "TMyStream::flush()",
+                             QString(), QString());
 }

@@ -1,20 +1,20 @@
 #include "TTempFile.h"
 
-#include "EMyLocaleException.h"
-
-#include <QDir>
-#include <QFile>
-#include <QRandomGenerator>
-
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <cerrno>
+
+#include "EMyLocaleException.h"
+
 namespace {
 
 // A folder we may keep private files in: a real folder, owned by us, closed to others.
-bool IsPrivateFolder(const QByteArray& path) {
+bool IsPrivateFolder(const QByteArray &path) {
   struct stat info;
   if (::lstat(path.constData(), &info) != 0) return false;
   if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return false;
@@ -22,7 +22,7 @@ bool IsPrivateFolder(const QByteArray& path) {
   return true;
 }
 
-QString WithSlash(const QString& folder) {
+QString WithSlash(const QString &folder) {
   return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
@@ -48,7 +48,7 @@ QString TempFolder() {
 
 }  // namespace MyTools
 
-TTempFile::TTempFile(const QString& folder, const QString& prefix, bool absolute) {
+TTempFile::TTempFile(const QString &folder, const QString &prefix, bool absolute) {
   // The prefix is part of a file name: it may not reach into another folder.
   m_prefix = prefix.isEmpty() ? QStringLiteral("~zq") : prefix.left(3);
   m_prefix.replace(QLatin1Char('/'), QLatin1Char('_'));
@@ -83,7 +83,7 @@ bool TTempFile::TryCreate() {
   return false;
 }
 
-const QString& TTempFile::GetTempName() {
+const QString &TTempFile::GetTempName() {
   m_name.clear();
   if (TryCreate()) return m_name;
   QByteArray folder = QFile::encodeName(m_folder);

@@ -15,24 +15,24 @@ QString TempFolder();
 // Makes unique, empty temporary files: prefix (at most 3 characters) + hex number + ".TMP".
 // Destroying it deletes nothing; a TAutoRemoveFile does that.
 class TTempFile {
-public:
+ public:
   // folder empty: the private temporary folder. absolute: folder is used as given; otherwise it
   // is taken below the private temporary folder. prefix empty: "~zq".
-  explicit TTempFile(const QString& folder = QString(), const QString& prefix = QString(),
+  explicit TTempFile(const QString &folder = QString(), const QString &prefix = QString(),
                      bool absolute = false);
   virtual ~TTempFile() = default;
 
-  const QString& GetFolder() const { return m_folder; }
-  const QString& GetPrefix() const { return m_prefix; }
-  const QString& GetName() const { return m_name; }
+  const QString &GetFolder() const { return m_folder; }
+  const QString &GetPrefix() const { return m_prefix; }
+  const QString &GetName() const { return m_name; }
 
   // Creates a new empty file (O_CREAT | O_EXCL, never through a symbolic link) and returns its
   // path. A missing folder is created (one level) first; when even then no name can be made
   // the internal-failure signal is raised. When the folder exists but refuses the file, the
   // name is empty.
-  const QString& GetTempName();
+  const QString &GetTempName();
 
-private:
+ private:
   bool TryCreate();
 
   QString m_folder;

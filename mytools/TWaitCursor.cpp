@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 
 TWaitCursor::TWaitCursor() {
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+  if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_set = true;
   }

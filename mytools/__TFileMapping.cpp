@@ -1,9 +1,9 @@
 #include "__TFileMapping.h"
 
+#include <algorithm>
+
 #include "EMyLocaleException.h"
 #include "TMyStream.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -14,9 +14,10 @@ int CheckedWindowSize(int windowSize) {
 
 }  // namespace
 
-__TFileMapping::__TFileMapping(TMyStream& stream, int windowSize)
+__TFileMapping::__TFileMapping(TMyStream &stream, int windowSize)
     : m_stream(stream),
-      m_size((CheckedWindowSize(windowSize), stream.seek(0, TMyStream::FromBeginning), stream.size())),
+      m_size(
+          (CheckedWindowSize(windowSize), stream.seek(0, TMyStream::FromBeginning), stream.size())),
       m_window(windowSize, 32),
       m_windowCapacity(m_window.Capacity()) {
   m_stream.read(m_window.Data(), std::min(m_size, m_windowCapacity));

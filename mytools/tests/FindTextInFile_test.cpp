@@ -1,13 +1,14 @@
-#include <gtest/gtest.h>
-
-#include "EMyLocaleException.h"
 #include "FindTextInFile.h"
-#include "TMyFileStream.h"
-#include "TMyOpenReadFile.h"
-#include "__TFileMapping.h"
+
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include "EMyLocaleException.h"
+#include "TMyFileStream.h"
+#include "TMyOpenReadFile.h"
+#include "__TFileMapping.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ QByteArray Filler(int size) {
 }
 
 class FindTextTest : public testing::Test {
-protected:
-  QString Write(const QByteArray& data) {
+ protected:
+  QString Write(const QByteArray &data) {
     const QString path = m_dir.filePath(QString("f%1").arg(m_files++));
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -31,7 +32,7 @@ protected:
 };
 
 struct FindCase {
-  const char* name;
+  const char *name;
   QByteArray data;
   QByteArray text;
   bool caseSensitive;
@@ -41,7 +42,7 @@ struct FindCase {
 class FindTextCases : public FindTextTest, public testing::WithParamInterface<FindCase> {};
 
 TEST_P(FindTextCases, FindsTheFirstOffset) {
-  const FindCase& c = GetParam();
+  const FindCase &c = GetParam();
   EXPECT_EQ(MyTools::FindTextInFile(Write(c.data), c.text, c.caseSensitive), c.expected);
 }
 
@@ -57,14 +58,19 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"NoMatch", Filler(1000), "hgf", true, -1},
         FindCase{"CaseMatters", Filler(10) + "Needle", "needle", true, -1},
         FindCase{"AsciiLettersFold", Filler(10) + "NeEdLe", "nEeDlE", false, 10},
-        FindCase{"OtherBytesDoNotFold", Filler(10) + "\xc3\x84" "b", "\xc3\xa4" "B", false, -1},
+        FindCase{"OtherBytesDoNotFold",
+                 Filler(10) + "\xc3\x84"
+                              "b",
+                 "\xc3\xa4"
+                 "B",
+                 false, -1},
         FindCase{"FoldingKeepsPunctuation", "[@]`{", "{@}`[", false, -1},
         FindCase{"OverlappingPrefix", "aaab", "aab", true, 1},
         FindCase{"AcrossTheReadStep", Filler(Step - 2) + "NEEDLE" + Filler(10), "needle", false,
                  Step - 2},
         FindCase{"JustAfterTheReadStep", Filler(Step) + "NEEDLE", "NEEDLE", true, Step},
         FindCase{"EndsAtTheReadStep", Filler(Step - 6) + "NEEDLE" + "x", "NEEDLE", true, Step - 6}),
-    [](const testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FindCase> &info) { return std::string(info.param.name); });
 
 TEST_F(FindTextTest, MissingInputsGiveMinusOne) {
   const QString path = Write("some text");
@@ -111,7 +117,7 @@ TEST_F(FindTextTest, MappingOfAFileThatShrankRaisesReadErr) {
   try {
     mapping.ByteAt(900);
     FAIL() << "read past the end";
-  } catch (const EMyLocaleException& e) {
+  } catch (const EMyLocaleException &e) {
     EXPECT_EQ(e.Id(), "TMyStream.ReadErr");
   }
 }

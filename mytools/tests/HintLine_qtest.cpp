@@ -13,23 +13,22 @@ namespace {
 
 // Records what reaches the status bar.
 class RecordingSink : public IStatusSink {
-public:
+ public:
   void RunIdleHandler() override { calls << "idle"; }
-  void SetHintLine(const QString& text, bool busy) override {
+  void SetHintLine(const QString &text, bool busy) override {
     calls << QString("hint[%1]%2").arg(text).arg(busy ? " busy" : "");
   }
-  void ShowProgress(int maximum, const QString& caption) override {
+  void ShowProgress(int maximum, const QString &caption) override {
     calls << QString("progress %1 %2").arg(maximum).arg(caption);
   }
   void StepProgress(int delta) override { calls << QString("step %1").arg(delta); }
   QStringList calls;
 };
 
-void PostKey(QWidget* target, int key) {
+void PostKey(QWidget *target, int key) {
   const QString text = key == Qt::Key_A ? QString("a") : QString(QChar(27));
   QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-  QCoreApplication::postEvent(target,
-                              new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
 }
 
 }  // namespace
@@ -37,8 +36,11 @@ void PostKey(QWidget* target, int key) {
 class HintLineTest : public QObject {
   Q_OBJECT
 
-private slots:
-  void init() { MyTools::SetStatusSink(&m_sink); m_sink.calls.clear(); }
+ private slots:
+  void init() {
+    MyTools::SetStatusSink(&m_sink);
+    m_sink.calls.clear();
+  }
   void cleanup() { MyTools::SetStatusSink(nullptr); }
 
   void busyLineWithProgress() {
@@ -50,9 +52,9 @@ private slots:
       MyTools::StepProgress(1);
     }
     QVERIFY(!QGuiApplication::overrideCursor());
-    QCOMPARE(m_sink.calls, QStringList({"hint[  Converting ...] busy",
-                                        "progress 3 Converting (Esc:Abort)", "step 1", "hint[]",
-                                        "progress 0 "}));
+    QCOMPARE(m_sink.calls,
+             QStringList({"hint[  Converting ...] busy", "progress 3 Converting (Esc:Abort)",
+                          "step 1", "hint[]", "progress 0 "}));
   }
 
   void pumpingRunsTheIdleHandlerAndShowsNoCursor() {
@@ -126,7 +128,7 @@ private slots:
     TBeginUpdate_TreeNodes none(nullptr);  // a missing tree is no fault
   }
 
-private:
+ private:
   RecordingSink m_sink;
 };
 

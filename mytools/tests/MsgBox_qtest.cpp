@@ -11,7 +11,7 @@ using namespace MyTools;
 class MsgBoxTest : public QObject {
   Q_OBJECT
 
-private slots:
+ private slots:
   void initTestCase() { QApplication::setApplicationDisplayName("Arbora Viewer"); }
 
   void recorderAnswersAndRecords() {
@@ -21,12 +21,11 @@ private slots:
     QCOMPARE(MsgBox("second?", MsgBoxIconQuestion | MsgBoxYesNoCancel), int(ButtonNo));
     QCOMPARE(MsgBox("broken"), int(ButtonNo));
     QCOMPARE(boxes.Texts(), QStringList({"first?", "second?", "broken"}));
-    const MsgBoxRequest& error = boxes.Boxes().at(2);
+    const MsgBoxRequest &error = boxes.Boxes().at(2);
     QCOMPARE(error.caption, QString("Arbora Viewer"));
     QCOMPARE(error.icon, QMessageBox::Critical);
     QCOMPARE(error.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(boxes.Boxes().at(1).buttons,
-             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(boxes.Boxes().at(1).buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     QCOMPARE(boxes.Boxes().at(0).icon, QMessageBox::Question);
   }
 
@@ -59,12 +58,12 @@ private slots:
                               << int(ButtonOk);
     QTest::newRow("yes") << unsigned(MsgBoxIconQuestion | MsgBoxYesNo) << int(QMessageBox::Yes)
                          << int(ButtonYes);
-    QTest::newRow("no") << unsigned(MsgBoxIconQuestion | MsgBoxYesNoCancel)
-                        << int(QMessageBox::No) << int(ButtonNo);
-    QTest::newRow("escape cancels") << unsigned(MsgBoxIconQuestion | MsgBoxYesNoCancel) << 0
-                                    << int(ButtonCancel);
-    QTest::newRow("escape on yes/no") << unsigned(MsgBoxIconQuestion | MsgBoxYesNo) << 0
-                                      << int(ButtonNo);
+    QTest::newRow("no") << unsigned(MsgBoxIconQuestion | MsgBoxYesNoCancel) << int(QMessageBox::No)
+                        << int(ButtonNo);
+    QTest::newRow("escape cancels")
+        << unsigned(MsgBoxIconQuestion | MsgBoxYesNoCancel) << 0 << int(ButtonCancel);
+    QTest::newRow("escape on yes/no")
+        << unsigned(MsgBoxIconQuestion | MsgBoxYesNo) << 0 << int(ButtonNo);
   }
 
   void realBox() {
@@ -74,7 +73,7 @@ private slots:
     QString caption;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
       QVERIFY(box);
       caption = box->windowTitle();
       icon = box->icon();
@@ -85,7 +84,8 @@ private slots:
     });
     QCOMPARE(MsgBox("text", flags), result);
     QCOMPARE(caption, QString("Arbora Viewer"));
-    QCOMPARE(icon, (flags & 0xF0) == MsgBoxIconError ? QMessageBox::Critical : QMessageBox::Question);
+    QCOMPARE(icon,
+             (flags & 0xF0) == MsgBoxIconError ? QMessageBox::Critical : QMessageBox::Question);
   }
 };
 

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "TAutoBuffer.h"
 #include "TObjList.h"
 
-#include <vector>
-
 namespace {
 
-std::vector<int> Contents(TDynaDataArrayBase<int>& array) {
+std::vector<int> Contents(TDynaDataArrayBase<int> &array) {
   std::vector<int> values;
   for (int i = 0; i < array.Count(); ++i) values.push_back(array.At(i));
   return values;
@@ -80,16 +80,16 @@ TEST(TDynaDataArrayBase, DeleteResetAndClear) {
 }
 
 struct Counted {
-  explicit Counted(int* deletions) : m_deletions(deletions) {}
+  explicit Counted(int *deletions) : m_deletions(deletions) {}
   ~Counted() { ++*m_deletions; }
-  int* m_deletions;
+  int *m_deletions;
 };
 
 TEST(TObjList, OwningListFreesEachElementOnceButNotExtractedOnes) {
   int deletions = 0;
-  Counted* extracted = nullptr;
+  Counted *extracted = nullptr;
   {
-    TObjList<Counted*> list(true, 2);
+    TObjList<Counted *> list(true, 2);
     for (int i = 0; i < 5; ++i) list.Add(new Counted(&deletions));
     extracted = list.Extract(2);
     EXPECT_TRUE(list.Owns());
@@ -108,7 +108,7 @@ TEST(TObjList, ListThatDoesNotOwnFreesNothing) {
   int deletions = 0;
   Counted a(&deletions), b(&deletions);
   {
-    TObjList<Counted*> list(false);
+    TObjList<Counted *> list(false);
     list.Add(&a);
     list.Add(&b);
     list.Delete(0);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "TMyStrList.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -8,8 +8,8 @@
 namespace {
 
 struct SplitCase {
-  const char* text;
-  const char* separator;
+  const char *text;
+  const char *separator;
   bool caseSensitive;
   std::vector<std::string> pieces;
 };
@@ -17,7 +17,7 @@ struct SplitCase {
 class SplitTest : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitTest, GivesThePieces) {
-  const SplitCase& c = GetParam();
+  const SplitCase &c = GetParam();
   TMyStrList list(c.caseSensitive);
   list.Add("left over");
   list.Split(c.text, c.separator);
@@ -26,15 +26,14 @@ TEST_P(SplitTest, GivesThePieces) {
   EXPECT_EQ(pieces, c.pieces);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, SplitTest,
-    testing::Values(SplitCase{"x\r\n\r\ny\r\n", "\r\n", true, {"x", "", "y"}},
-                    SplitCase{"", "\r\n", true, {}},
-                    SplitCase{"\r\n", "\r\n", true, {""}},
-                    SplitCase{"abc", "\r\n", true, {"abc"}},
-                    SplitCase{"aXbxc", "x", true, {"aXb", "c"}},
-                    SplitCase{"aXbxc", "x", false, {"a", "b", "c"}},
-                    SplitCase{"a;;", ";", true, {"a", ""}}));
+INSTANTIATE_TEST_SUITE_P(Texts, SplitTest,
+                         testing::Values(SplitCase{"x\r\n\r\ny\r\n", "\r\n", true, {"x", "", "y"}},
+                                         SplitCase{"", "\r\n", true, {}},
+                                         SplitCase{"\r\n", "\r\n", true, {""}},
+                                         SplitCase{"abc", "\r\n", true, {"abc"}},
+                                         SplitCase{"aXbxc", "x", true, {"aXb", "c"}},
+                                         SplitCase{"aXbxc", "x", false, {"a", "b", "c"}},
+                                         SplitCase{"a;;", ";", true, {"a", ""}}));
 
 TEST(TMyStrList, CopiesWhatItStores) {
   char text[] = "abc";
@@ -48,7 +47,7 @@ TEST(TMyStrList, CopiesWhatItStores) {
 
 TEST(TMyStrList, FindsWithOrWithoutCase) {
   TMyStrList exact(true), folded(false);
-  for (TMyStrList* list : {&exact, &folded}) {
+  for (TMyStrList *list : {&exact, &folded}) {
     list->Add("Alpha");
     list->Add("beta");
   }
@@ -61,7 +60,7 @@ TEST(TMyStrList, FindsWithOrWithoutCase) {
 TEST(TMyStrList, JoinSkipsMissingStrings) {
   TMyStrList list;
   list.Add("a");
-  list.Add(static_cast<const char*>(nullptr));
+  list.Add(static_cast<const char *>(nullptr));
   list.Add("b");
   EXPECT_EQ(list.Join("\r\n"), "a\r\nb");
   EXPECT_EQ(list.Join(",", true), "a,b,");

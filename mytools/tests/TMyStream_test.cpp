@@ -1,24 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+#include <vector>
+
 #include "EMyLocaleException.h"
 #include "FindTextInFile.h"
 #include "TMyCreateFile.h"
 #include "TMyOpenReadFile.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <vector>
-
 namespace {
 
 // A stream in memory that counts its raw reads, to see how a copy moves its data.
 class CountingStream : public TMyStream {
-public:
+ public:
   explicit CountingStream(QByteArray data = {}) : m_data(std::move(data)) {}
   QString GetName() const override { return "memory"; }
-  std::int32_t DoRead(void* buffer, std::int32_t count) override {
+  std::int32_t DoRead(void *buffer, std::int32_t count) override {
     if (!buffer || count < 1) return 0;
     ++reads;
     const std::int32_t n = std::min<std::int32_t>(count, m_data.size() - m_pos);
@@ -26,9 +25,9 @@ public:
     m_pos += n;
     return n;
   }
-  std::int32_t DoWrite(const void* buffer, std::int32_t count) override {
+  std::int32_t DoWrite(const void *buffer, std::int32_t count) override {
     if (!buffer || count < 1) return 0;
-    m_data.replace(m_pos, count, QByteArray(static_cast<const char*>(buffer), count));
+    m_data.replace(m_pos, count, QByteArray(static_cast<const char *>(buffer), count));
     m_pos += count;
     return count;
   }
@@ -40,10 +39,10 @@ public:
     m_pos = origin == 0 ? offset : origin == 1 ? m_pos + offset : m_data.size() - offset;
     return m_pos;
   }
-  const QByteArray& Data() const { return m_data; }
+  const QByteArray &Data() const { return m_data; }
   int reads = 0;
 
-private:
+ private:
   QByteArray m_data;
   std::int32_t m_pos = 0;
 };
@@ -55,15 +54,15 @@ QByteArray Pattern(int size) {
 }
 
 class FileStreamTest : public testing::Test {
-protected:
-  QString MakeFile(const QByteArray& data, const QString& name = "data.bin") {
+ protected:
+  QString MakeFile(const QByteArray &data, const QString &name = "data.bin") {
     const QString path = dir.filePath(name);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(data);
     return path;
   }
-  QByteArray Contents(const QString& path) {
+  QByteArray Contents(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
@@ -72,7 +71,7 @@ protected:
   std::pair<QString, QString> ErrorOf(F f) {
     try {
       f();
-    } catch (const EMyLocaleException& e) {
+    } catch (const EMyLocaleException &e) {
       return {e.Id(), e.Parameters()};
     }
     return {};
@@ -110,7 +109,7 @@ TEST_F(FileStreamTest, MissingFileRaisesOpenFileErrWithThePath) {
   try {
     TMyOpenReadFile file(path);
     FAIL() << "opened a missing file";
-  } catch (const EMyLocaleException& e) {
+  } catch (const EMyLocaleException &e) {
     EXPECT_EQ(e.Id(), "TMyFileStream.OpenFileErr");
     EXPECT_EQ(e.Message(), "Fails to open file!");
     EXPECT_STREQ(e.what(), "Fails to open file!");
@@ -123,7 +122,7 @@ TEST_F(FileStreamTest, MissingFileRaisesOpenFileErrWithThePath) {
 }
 
 TEST_F(FileStreamTest, PathsThatCannotBeOpened) {
-  for (const QString& path : {QString(), dir.path(), dir.filePath("no/such/folder/file")}) {
+  for (const QString &path : {QString(), dir.path(), dir.filePath("no/such/folder/file")}) {
     EXPECT_EQ(ErrorOf([&] { TMyOpenReadFile file(path); }).first, "TMyFileStream.OpenFileErr")
         << path.toStdString();
     EXPECT_EQ(ErrorOf([&] { TMyCreateFile file(path); }).first, "TMyFileStream.OpenFileErr")
@@ -139,7 +138,7 @@ TEST_F(FileStreamTest, ReadPastTheEndKeepsTheBytesAndReportsTheWholeSize) {
   try {
     file.read(buffer, 10);
     FAIL() << "read past the end";
-  } catch (const EMyLocaleException& e) {
+  } catch (const EMyLocaleException &e) {
     EXPECT_EQ(e.Id(), "TMyStream.ReadErr");
     EXPECT_EQ(e.Message(), "Fails to read data from stream!");
     EXPECT_EQ(e.Where(), "TMyStream::read()");
@@ -231,7 +230,7 @@ struct CopyCase {
 class CopyFromTest : public FileStreamTest, public testing::WithParamInterface<CopyCase> {};
 
 TEST_P(CopyFromTest, BetweenMemoryStreams) {
-  const CopyCase& c = GetParam();
+  const CopyCase &c = GetParam();
   CountingStream source(Pattern(c.sourceSize));
   CountingStream destination;
   source.seek(c.start, TMyStream::FromBeginning);
@@ -242,7 +241,7 @@ TEST_P(CopyFromTest, BetweenMemoryStreams) {
 }
 
 TEST_P(CopyFromTest, BetweenFiles) {
-  const CopyCase& c = GetParam();
+  const CopyCase &c = GetParam();
   TMyOpenReadFile source(MakeFile(Pattern(c.sourceSize)));
   const QString target = dir.filePath("copy.bin");
   {
@@ -257,9 +256,9 @@ TEST_P(CopyFromTest, BetweenFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, CopyFromTest,
-                         testing::Values(CopyCase{100, 0, 0, 0, 0},        // length 0: nothing
-                                         CopyCase{100, 100, -1, 0, 0},     // rest of nothing
-                                         CopyCase{100, 10, -1, 90, 1},     // the rest
+                         testing::Values(CopyCase{100, 0, 0, 0, 0},     // length 0: nothing
+                                         CopyCase{100, 100, -1, 0, 0},  // rest of nothing
+                                         CopyCase{100, 10, -1, 90, 1},  // the rest
                                          CopyCase{32768, 0, 32768, 32768, 1},
                                          CopyCase{32769, 0, 32769, 32769, 2},
                                          CopyCase{100000, 5, 99995, 99995, 4}));
@@ -327,7 +326,7 @@ TEST(EMyLocaleException, LongParametersAreCut) {
   const std::string longName(10000, 'n');
   try {
     MyTools::RaiseLocaleException("X.Y", "m", "w", "", "Name = %s", longName.c_str());
-  } catch (const EMyLocaleException& e) {
+  } catch (const EMyLocaleException &e) {
     EXPECT_EQ(e.Parameters().size(), MyTools::MaxErrorParametersLength);
     EXPECT_TRUE(e.Parameters().startsWith("Name = nnn"));
   }

@@ -1,23 +1,23 @@
-#include <gtest/gtest.h>
-
-#include "TAutoRemoveFile.h"
-#include "TObjList.h"
 #include "TTempFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "TAutoRemoveFile.h"
+#include "TObjList.h"
 
 namespace {
 
 // Points the system temporary folder at a fresh folder for each test, so the private folder
 // and every "~zq" file made here vanish with it.
 class TempFolderTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(m_root.isValid());
     m_savedTmp = qgetenv("TMPDIR");
@@ -43,7 +43,7 @@ TEST_F(TempFolderTest, DefaultsGiveTwoDistinctEmptyFilesInThePrivateFolder) {
   const QString first = temp.GetTempName();
   const QString second = temp.GetTempName();
   EXPECT_NE(first, second);
-  for (const QString& name : {first, second}) {
+  for (const QString &name : {first, second}) {
     const QFileInfo info(name);
     EXPECT_TRUE(info.isFile());
     EXPECT_EQ(info.size(), 0);
@@ -58,17 +58,17 @@ TEST_F(TempFolderTest, DefaultsGiveTwoDistinctEmptyFilesInThePrivateFolder) {
 }
 
 struct FolderCase {
-  const char* folder;
-  const char* prefix;
+  const char *folder;
+  const char *prefix;
   bool absolute;
-  const char* expectedFolder;  // "@" stands for the private folder without its "/"
-  const char* expectedPrefix;
+  const char *expectedFolder;  // "@" stands for the private folder without its "/"
+  const char *expectedPrefix;
 };
 
 class TempFileFolderTest : public TempFolderTest, public testing::WithParamInterface<FolderCase> {};
 
 TEST_P(TempFileFolderTest, ComposesTheFolder) {
-  const FolderCase& c = GetParam();
+  const FolderCase &c = GetParam();
   QString base = Private();
   base.chop(1);
   const TTempFile temp(c.folder, c.prefix, c.absolute);
@@ -76,14 +76,13 @@ TEST_P(TempFileFolderTest, ComposesTheFolder) {
   EXPECT_EQ(temp.GetPrefix(), c.expectedPrefix);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Folders, TempFileFolderTest,
-    testing::Values(FolderCase{"", "", false, "@/", "~zq"},
-                    FolderCase{"", "", true, "@/", "~zq"},
-                    FolderCase{"sub/", "ab", false, "@/sub/", "ab"},
-                    FolderCase{"//sub", "abcdef", false, "@/sub", "abc"},
-                    FolderCase{"/var/x/", "p", true, "/var/x/", "p"},
-                    FolderCase{"", "a/b", false, "@/", "a_b"}));
+INSTANTIATE_TEST_SUITE_P(Folders, TempFileFolderTest,
+                         testing::Values(FolderCase{"", "", false, "@/", "~zq"},
+                                         FolderCase{"", "", true, "@/", "~zq"},
+                                         FolderCase{"sub/", "ab", false, "@/sub/", "ab"},
+                                         FolderCase{"//sub", "abcdef", false, "@/sub", "abc"},
+                                         FolderCase{"/var/x/", "p", true, "/var/x/", "p"},
+                                         FolderCase{"", "a/b", false, "@/", "a_b"}));
 
 TEST_F(TempFolderTest, MakesAMissingFolderOneLevelDeep) {
   TTempFile temp("fresh", "", false);
@@ -111,7 +110,9 @@ TEST_F(TempFolderTest, ForeignPrivateFolderIsNotUsed) {
   QTemporaryDir elsewhere;
   QString link = Private();
   link.chop(1);
-  ASSERT_EQ(symlink(QFile::encodeName(elsewhere.path()).constData(), QFile::encodeName(link).constData()), 0);
+  ASSERT_EQ(
+      symlink(QFile::encodeName(elsewhere.path()).constData(), QFile::encodeName(link).constData()),
+      0);
   const QString folder = MyTools::TempFolder();
   EXPECT_FALSE(folder.isEmpty());
   EXPECT_NE(folder, Private());
@@ -153,14 +154,14 @@ TEST_F(TempFolderTest, AutoRemoveFile) {
 }
 
 TEST_F(TempFolderTest, OwningListDeletesTheFilesWhenEmptied) {
-  TObjList<TAutoRemoveFile*> files(true, 16);
+  TObjList<TAutoRemoveFile *> files(true, 16);
   TTempFile temp;
   QStringList names;
   for (int i = 0; i < 3; ++i) {
     names << temp.GetTempName();
     files.Add(new TAutoRemoveFile(names.last()));
   }
-  TAutoRemoveFile* kept = files.Extract(1);
+  TAutoRemoveFile *kept = files.Extract(1);
   files.Clear();
   EXPECT_FALSE(QFileInfo::exists(names[0]));
   EXPECT_TRUE(QFileInfo::exists(names[1]));
