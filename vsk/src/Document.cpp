@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -350,6 +351,9 @@ std::string Document::pathOf(int64_t id) {
 
 std::vector<ChildInfo> Document::children(int64_t folder) {
   std::vector<ChildInfo> list;
+  Statement &count = sql("SELECT count(*) FROM entries WHERE parent=?1");
+  count.bind(1, folder);
+  if (count.step()) list.reserve(static_cast<size_t>(std::min<int64_t>(count.int64(0), 1 << 20)));
   Statement &s = sql("SELECT kind, name, hint, sealed, attr, id FROM entries WHERE parent=?1 AND id<>1 ORDER BY ordinal");
   s.bind(1, folder);
   while (s.step()) {
@@ -506,7 +510,11 @@ int64_t Document::exportFile(int64_t file, const std::string &diskPath) {
   // anywhere makes the export fail and the temporary file go.
   std::optional<SecretKey> key = contentKey(file);
   ExportFile out(diskPath);
-  std::vector<uint8_t> raw(ChunkCodec::kChunkSize), opened(key ? ChunkCodec::kChunkSize : 0);
+  // Two buffers: one chunk is written by a helper thread while the next one is unpacked.
+  std::vector<uint8_t> buffers[2] = {std::vector<uint8_t>(ChunkCodec::kChunkSize),
+                                     std::vector<uint8_t>(ChunkCodec::kChunkSize)};
+  std::vector<uint8_t> opened(key ? ChunkCodec::kChunkSize : 0);
+  std::future<void> writing;
   Statement &s = sql("SELECT seq, size, data FROM chunks WHERE file=?1 ORDER BY seq");
   s.bind(1, file);
   int64_t total = 0;
@@ -524,11 +532,14 @@ int64_t Document::exportFile(int64_t file, const std::string &diskPath) {
       data = opened.data();
       length -= Crypto::kOverhead;
     }
+    std::vector<uint8_t> &raw = buffers[seq % 2];
     if (!codec_.unpack(e.method, data, length, static_cast<size_t>(size), raw.data()))
       damaged("content of " + pathOf(file) + " does not unpack");
-    out.write(raw.data(), static_cast<size_t>(size));
+    if (writing.valid()) writing.get();
+    writing = std::async(std::launch::async, [&out, &raw, size] { out.write(raw.data(), static_cast<size_t>(size)); });
     total += size;
   }
+  if (writing.valid()) writing.get();
   if (total != e.size) damaged("content of " + pathOf(file) + " is incomplete");
   out.commit();
   return total;
