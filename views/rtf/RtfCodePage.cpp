@@ -16,8 +16,8 @@ bool IsAscii(std::string_view bytes) {
 }  // namespace
 
 TRtfCodePage::~TRtfCodePage() {
-  for (auto &[codePage, cd] : m_Converters)
-    if (cd != kNoConverter) iconv_close(cd);
+  for (auto &[codePage, converter] : m_Converters)
+    if (converter.owned && converter.cd != kNoConverter) iconv_close(converter.cd);
 }
 
 int TRtfCodePage::CodePageOfCharset(int charset) {
@@ -78,12 +78,16 @@ const char *TRtfCodePage::IconvName(int codePage) {
 
 iconv_t TRtfCodePage::Converter(int codePage) {
   auto it = m_Converters.find(codePage);
-  if (it != m_Converters.end()) return it->second;
+  if (it != m_Converters.end()) return it->second.cd;
   iconv_t cd = kNoConverter;
   if (const char *name = IconvName(codePage)) cd = iconv_open("UTF-16LE", name);
+  if (cd != kNoConverter || codePage == 1252) {
+    m_Converters.emplace(codePage, OpenConverter{cd, true});
+    return cd;
+  }
   // An unknown code page is read as the Western one rather than dropped.
-  if (cd == kNoConverter && codePage != 1252) cd = Converter(1252);
-  m_Converters.emplace(codePage, cd);
+  cd = Converter(1252);
+  m_Converters.emplace(codePage, OpenConverter{cd, false});
   return cd;
 }
 

@@ -26,5 +26,9 @@ class TRtfCodePage {
  private:
   iconv_t Converter(int codePage);
 
-  std::unordered_map<int, iconv_t> m_Converters;
+  struct OpenConverter {
+    iconv_t cd;
+    bool owned;  // false when it is the Western converter standing in for an unknown code page
+  };
+  std::unordered_map<int, OpenConverter> m_Converters;
 };

@@ -90,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"UnicodeSurrogatePair", R"({\rtf1\uc1\u-10179?\u-8704?})", u"\U0001F600"},
         TextCase{"HexInWesternCodePage", R"({\rtf1\ansi caf\'e9 \'80\'85})",
                  u"caf\u00e9 \u20ac\u2026"},
+        TextCase{"UnknownCodePageReadAsWestern", R"({\rtf1\ansi\ansicpg1 caf\'e9})",
+                 u"caf\u00e9"},
         TextCase{"UndefinedByteIsReplacement", R"({\rtf1\ansi a\'81b})", u"a\ufffdb"},
         TextCase{"CyrillicFontCharset",
                  R"({\rtf1\ansi{\fonttbl{\f0 Arial;}{\f1\fcharset204 Arial Cyr;}})"

@@ -1,0 +1,27 @@
+// Feeds arbitrary bytes to the RTF reader: any note must be read to its end without a crash,
+// a sanitizer finding or a hang, and the displayed text must match the document's positions.
+#include <QGuiApplication>
+#include <QTextDocument>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "RtfReader.h"
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+  // Images are decoded and fonts named, so the reader runs as in the viewer, offscreen.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static QGuiApplication *app = new QGuiApplication(*argc, *argv);
+  (void)app;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  const QByteArray note = QByteArray::fromRawData(reinterpret_cast<const char *>(data),
+                                                  static_cast<qsizetype>(size));
+  QTextDocument document;
+  TRtfReader::Read(note, &document);
+  const QString text = TRtfReader::DisplayedText(document);
+  if (text.size() != document.characterCount() - 1) abort();
+  return 0;
+}
