@@ -28,7 +28,8 @@ class EscapeFilter : public QObject {
       default:
         return false;
     }
-    if (ForModalBox(watched)) return false;
+    // Input reaches a window first and is then passed on to its widgets, where it is judged.
+    if (watched->isWindowType() || ForModalBox(watched)) return false;
     if (event->type() == QEvent::KeyPress) {
       auto *key = static_cast<QKeyEvent *>(event);
       // A key event travels up the parent chain; only its first delivery is a new press.

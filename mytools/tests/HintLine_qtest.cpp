@@ -2,9 +2,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QTimer>
 #include <QtTest>
 
 #include "HintLine.h"
+#include "MsgBox.h"
 #include "TAutoTempState.h"
 #include "TBeginUpdate.h"
 #include "TWaitCursor.h"
@@ -96,6 +99,32 @@ class HintLineTest : public QObject {
     QCOMPARE(MyTools::EscPressed(&edit), pressed);
     QCOMPARE(MyTools::EscPressed(&edit), false);  // the press is taken
     QCOMPARE(edit.text(), QString());             // keys during the operation are swallowed
+  }
+
+  // A box opened during the operation still takes the user's keys, and typing into the
+  // main window still reaches the Escape test.
+  void modalBoxDuringTheOperationTakesInput() {
+    QLineEdit edit;
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    TAutoHintLine hint("Searching ...", false, false);
+    QTest::keyClick(edit.windowHandle(), Qt::Key_Escape);
+    QVERIFY(MyTools::EscPressed(&edit));
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+      QWidget *box = QApplication::activeModalWidget();
+      QVERIFY(box);
+      QVERIFY(QTest::qWaitForWindowExposed(box));
+      QTest::keyClick(box->windowHandle(), Qt::Key_Y);  // the Yes button's mnemonic
+      answered = true;
+    });
+    QTimer::singleShot(3000, [] {  // never hang the run
+      if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) box->done(0);
+    });
+    const int result =
+        MyTools::MsgBox("Go on?", MyTools::MsgBoxIconQuestion | MyTools::MsgBoxYesNoCancel);
+    QVERIFY(answered);
+    QCOMPARE(result, int(MyTools::ButtonYes));
   }
 
   void inputFlowsAgainAfterTheOperation() {
