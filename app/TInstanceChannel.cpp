@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
 #include <QtEndian>
 
 #include <cerrno>
@@ -39,6 +40,12 @@ QString SocketName(const QString &windowClass, qint64 pid) {
   return windowClass + QLatin1Char('.') + QString::number(pid);
 }
 
+// The listening channels of this process.
+QList<TInstanceChannel *> &LiveChannels() {
+  static QList<TInstanceChannel *> channels;
+  return channels;
+}
+
 }  // namespace
 
 TInstanceChannel::TInstanceChannel(TInstanceHost *host, const QString &windowClass,
@@ -46,6 +53,7 @@ TInstanceChannel::TInstanceChannel(TInstanceHost *host, const QString &windowCla
     : QObject(parent), FHost(host), FWindowClass(windowClass) {}
 
 TInstanceChannel::~TInstanceChannel() {
+  LiveChannels().removeAll(this);
   if (FServer) FServer->close();  // removes the socket file
 }
 
@@ -79,6 +87,7 @@ bool TInstanceChannel::Listen(QString *error) {
   }
   connect(FServer, &QLocalServer::newConnection, this, &TInstanceChannel::OnNewConnection);
   FSelf = TPeerWindow{FWindowClass, pid, path};
+  LiveChannels().append(this);
   return true;
 }
 
@@ -175,7 +184,11 @@ std::optional<TInstanceChannel::TAnswer> TInstanceChannel::Send(const TPeerWindo
                                                                 int message, int wParam,
                                                                 const QString &text) {
   if (peer.IsNull()) return std::nullopt;
-  if (peer == FSelf) return Answer(message, wParam, text);
+  // A window of this thread is asked directly, as it could not answer while this one waits.
+  for (TInstanceChannel *channel : LiveChannels()) {
+    if (channel->FSelf == peer && channel->thread() == QThread::currentThread())
+      return channel->Answer(message, wParam, text);
+  }
 
   const QByteArray bytes = text.toUtf8();
   if (bytes.size() > MaxTextBytes) return std::nullopt;

@@ -88,11 +88,11 @@ TMainForm::TMainForm(const TSetup &setup) : FParameters(setup.parameters) {
   setMinimumSize(300, 200);
   setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
   BuildLayout();
+  FOutline = std::make_unique<TOutline>(MyTreeView1, &FOptions, this);
   BuildMenus();
   BuildToolbar();
   SetHintLine(IdleBanner());
   MyTools::SetStatusSink(this);
-  FOutline = std::make_unique<TOutline>(MyTreeView1, &FOptions, this);
   if (auto *dispatcher = QAbstractEventDispatcher::instance())
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TMainForm::AppIdle);
   qApp->installEventFilter(this);
