@@ -580,7 +580,12 @@ const SecretKey &Document::openScope(int64_t id) {
   std::string shown = isDocument ? path() : "the item \"" + (title.empty() ? pathOf(id) : title) + "\"";
   std::string text = isDocument ? "Password of " + path() : "Password of " + pathOf(id);
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const char *answer = callback_ ? callback_(text.c_str(), title.c_str(), isDocument ? 1 : 2) : nullptr;
+    const char *answer = nullptr;
+    if (callback_) {
+      ++asking_;
+      answer = callback_(text.c_str(), title.c_str(), isDocument ? 1 : 2);
+      --asking_;
+    }
     if (!answer)
       throw EngineError(ErrorId::Cancelled, "no password was given for " + shown, isDocument ? path() : title);
     SecretKey passwordKey = Crypto::fromPassword(answer, reinterpret_cast<const unsigned char *>(scope.salt.data()),
@@ -656,6 +661,7 @@ void Document::decodeNames(int64_t id, const Statement &row, int column, std::st
   if (end == plain.end()) damaged("the name of entry " + std::to_string(id) + " is not valid");
   name.assign(plain.begin(), end);
   hint.assign(end + 1, plain.end());
+  sodium_memzero(plain.data(), plain.size());
 }
 
 void Document::writeNames(int64_t id, std::string_view name, std::string_view hint) {

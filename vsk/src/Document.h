@@ -56,6 +56,8 @@ class Document {
   const std::string &path() const { return db_->path(); }
   bool isReadOnly() const { return readOnly_; }
   bool isModified() const { return modified_; }
+  // True while the document waits for the password callback; it must not be closed then.
+  bool isAsking() const { return asking_ > 0; }
 
   // Commits pending changes; the document stays open.
   void save();
@@ -137,6 +139,7 @@ class Document {
   bool readOnly_;
   bool modified_ = false;
   bool inTransaction_ = false;
+  int asking_ = 0;
   vsk_password_callback callback_;
   int defaultMethod_ = VSK_PACK_ZSTD;
   int defaultLevel_ = 3;

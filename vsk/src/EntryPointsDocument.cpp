@@ -84,6 +84,9 @@ VSK_API vsk_handle VSKCALL vsk_open_ex(const char *path, int32_t mode, vsk_passw
 
 VSK_API void VSKCALL vsk_close(vsk_handle doc) {
   guarded<int32_t>("vsk_close", 0, [&] {
+    if (HandleTable::instance().document(doc).isAsking())
+      throw EngineError(ErrorId::InvalidArgument, "the document cannot be closed while it asks for a password: " +
+                                                       HandleTable::instance().document(doc).path());
     auto document = HandleTable::instance().removeDocument(doc);
     document->close();
     return 1;

@@ -19,9 +19,11 @@ struct Prompt {
 };
 std::vector<const char *> answers;
 std::vector<Prompt> prompts;
+void (*onPrompt)() = nullptr;
 
 const char *VSKCALL answerFromScript(const char *text, const char *title, int32_t kind) {
   prompts.push_back({text ? text : "", title ? title : "", kind});
+  if (onPrompt) onPrompt();
   if (answers.empty()) return nullptr;
   const char *answer = answers.front();
   answers.erase(answers.begin());
@@ -41,7 +43,10 @@ class PasswordTest : public ::testing::Test {
     answers.clear();
     prompts.clear();
   }
-  void TearDown() override { unsetenv("VSK_WEAK_KDF_FOR_TESTS"); }
+  void TearDown() override {
+    unsetenv("VSK_WEAK_KDF_FOR_TESTS");
+    onPrompt = nullptr;
+  }
 
   // A document with an item "Secret" holding a note and a child item with a file.
   void write(const char *documentPassword, const char *itemPassword, int method = VSK_PACK_ZSTD, int level = 3) {
@@ -313,6 +318,20 @@ TEST_F(PasswordTest, PasswordsChangeAndGo) {
   EXPECT_STREQ(E().vsk_get_hint(doc, "\\Organizer\\data\\Secret"), kHint.c_str());
   E().vsk_close(doc);
   EXPECT_NE(readFileBytes(path).find(kHint), std::string::npos);
+}
+
+vsk_handle promptedDocument = 0;
+
+TEST_F(PasswordTest, TheDocumentCannotBeClosedFromInsideThePrompt) {
+  write(nullptr, "item");
+  promptedDocument = open({});
+  ASSERT_NE(promptedDocument, 0u);
+  onPrompt = [] { E().vsk_close(promptedDocument); };
+  answers = {"item"};
+  EXPECT_EQ(exportText(promptedDocument, "\\Organizer\\data\\Secret\\_~_~_notes.rtf"), kNoteText);
+  onPrompt = nullptr;
+  EXPECT_EQ(E().vsk_get_filecount(promptedDocument, "\\Organizer\\data\\Secret"), 1);
+  E().vsk_close(promptedDocument);
 }
 
 }  // namespace
