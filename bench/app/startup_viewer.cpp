@@ -1,0 +1,37 @@
+// Starts the viewer as olvview does, with the document named on the command line, and ends as
+// soon as the window is on the screen showing that document's outline.
+#include <QTimer>
+
+#include <cstdlib>
+#include <QTreeWidget>
+#include <QWindow>
+
+#include <cstdio>
+#include <memory>
+
+#include "TMainForm.h"
+#include "TMyTreeView.h"
+#include "TViewerApplication.h"
+
+int main(int argc, char **argv) {
+  TViewerApplication application(argc, argv);
+  const QStringList parameters = QCoreApplication::arguments().mid(1);
+  if (parameters.isEmpty()) {
+    std::fprintf(stderr, "usage: olv_bench_startup DOCUMENT\n");
+    return 2;
+  }
+  TMainForm::TSetup setup;
+  setup.parameters = parameters;
+  auto form = std::make_unique<TMainForm>(setup);
+  form->show();
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWindow *window = form->windowHandle();
+    if (window && window->isExposed() && form->DocumentOpen() &&
+        form->MyTreeView1->topLevelItemCount() > 0)
+      std::_Exit(0);  // the run ends here: shutdown is not part of start-up
+  });
+  poll.start(0);
+  QTimer::singleShot(30000, [] { QCoreApplication::exit(1); });
+  return QApplication::exec();
+}
