@@ -36,11 +36,11 @@ class TVSK_DllWrapper : public _TDllLoader {
   int32_t EnumFolders(vsk_handle doc, const char *path, TFindEntries *entries, bool showRemoved,
                       int32_t flags) const;
 
-#define OLV_VSK_CALL(name, result, params)                                                \
-  template <typename... A>                                                                \
-  result name(A &&...args) const {                                                        \
-    return Invoke<result>(e_##name, reinterpret_cast<vsk_fn_##name>(FSlots[e_##name]),   \
-                          std::forward<A>(args)...);                                      \
+#define OLV_VSK_CALL(name, result, params)                                             \
+  template <typename... A>                                                             \
+  result name(A &&...args) const {                                                     \
+    return Invoke<result>(e_##name, reinterpret_cast<vsk_fn_##name>(FSlots[e_##name]), \
+                          std::forward<A>(args)...);                                   \
   }
   VSK_ENTRY_POINTS(OLV_VSK_CALL)
 #undef OLV_VSK_CALL

@@ -17,7 +17,7 @@ class IOutlineHost {
 
   // Other running viewer and editor windows (this window left out) that have path open.
   struct TOtherHolders {
-    bool Unshared = false;  // one of them does not share the document
+    bool Unshared = false;                  // one of them does not share the document
     std::function<void()> BringFirstToTop;  // raises the first of them, if it still exists
   };
   virtual TOtherHolders FindOtherHolders(const QString &path) { return {}; }

@@ -11,8 +11,8 @@ class TVetoingSelectionModel : public QItemSelectionModel {
   TVetoingSelectionModel(QAbstractItemModel *model, TMyTreeView *tree)
       : QItemSelectionModel(model, tree), FTree(tree) {}
 
-  void setCurrentIndex(const QModelIndex &index, QItemSelectionModel::SelectionFlags command)
-      override {
+  void setCurrentIndex(const QModelIndex &index,
+                       QItemSelectionModel::SelectionFlags command) override {
     if (index != currentIndex() && !FTree->AllowChange(index)) return;
     QItemSelectionModel::setCurrentIndex(index, command);
   }

@@ -6,8 +6,8 @@
 
 // What the outline keeps of one item's engine folder.
 struct TNodeData {
-  QString Name;  // the engine folder name: the key of the item path
-  QString Title;  // the folder's hint exactly as the engine gave it; may be empty
+  QString Name;            // the engine folder name: the key of the item path
+  QString Title;           // the folder's hint exactly as the engine gave it; may be empty
   int32_t Attributes = 0;  // value 4 marks a removed entry
 };
 

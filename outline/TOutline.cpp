@@ -17,7 +17,9 @@
 namespace {
 
 // Names and paths compare without regard to case, folding the ASCII letters only.
-char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+char16_t FoldAscii(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
 
 bool SameTextAscii(QStringView a, QStringView b) {
   if (a.size() != b.size()) return false;
@@ -81,7 +83,9 @@ QTreeWidgetItem *TOutline::FindNodeByPath(const QString &path) const {
   return found;
 }
 
-bool TOutline::ShowEngineError() const { return ::ShowEngineError(FDll); }
+bool TOutline::ShowEngineError() const {
+  return ::ShowEngineError(FDll);
+}
 
 bool TOutline::ItemExists(QTreeWidgetItem *node) const {
   if (FDll && FDll->vsk_get_folder(FDocument, ItemPath(node).toUtf8().constData(), 0) != 0)
@@ -276,8 +280,8 @@ void TOutline::SetCaption(const QString &caption, const QString &applicationTitl
 }
 
 QString TOutline::OpenDialogFilter() {
-  const char *const pieces[] = {"Arbora Databases(", "*.olv", ";*.exe", ")|",
-                                "*.olv",             ";*.exe", "|Any file(*.*)|*.*"};
+  const char *const pieces[] = {"Arbora Databases(", "*.olv", ";*.exe", ")|", "*.olv", ";*.exe",
+                                "|Any file(*.*)|*.*"};
   QString filter;
   for (const char *piece : pieces) filter += QLatin1String(piece);
   return filter;
@@ -316,10 +320,14 @@ void TOutline::Menu_OpenClick() {
   OpenDocument(file);
 }
 
-void TOutline::Menu_CloseClick() { CloseDocument(); }
+void TOutline::Menu_CloseClick() {
+  CloseDocument();
+}
 
 void TOutline::AddDocTempFile(const QString &path) {
   FDocTempFiles.push_back(std::make_unique<TAutoRemoveFile>(path, true));
 }
 
-void TOutline::ClearDocTempFiles() { FDocTempFiles.clear(); }
+void TOutline::ClearDocTempFiles() {
+  FDocTempFiles.clear();
+}

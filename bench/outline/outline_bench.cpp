@@ -95,8 +95,7 @@ int BareLoad(const TVSK_DllWrapper &dll, vsk_handle doc, const std::string &path
 
 int Floor(const TVSK_DllWrapper &dll, const QString &file) {
   QTreeWidget tree;
-  const vsk_handle doc =
-      dll.vsk_open_ex(file.toUtf8().constData(), VSK_MODE_READONLY, nullptr, 0);
+  const vsk_handle doc = dll.vsk_open_ex(file.toUtf8().constData(), VSK_MODE_READONLY, nullptr, 0);
   if (!doc) return -1;
   QList<QTreeWidgetItem *> top;
   const int count = BareLoad(dll, doc, "\\Organizer\\data\\", nullptr, top);

@@ -45,8 +45,12 @@ class TRecordingHost : public IOutlineHost {
   void DocumentClosed() override { Calls << "DocumentClosed"; }
 };
 
-const char *VSKCALL AnswerSecret(const char *, const char *, int32_t) { return "secret"; }
-const char *VSKCALL OpenSesame(const char *, const char *, int32_t) { return "open sesame"; }
+const char *VSKCALL AnswerSecret(const char *, const char *, int32_t) {
+  return "secret";
+}
+const char *VSKCALL OpenSesame(const char *, const char *, int32_t) {
+  return "open sesame";
+}
 
 // Captions of the tree in depth-first order, children indented by one blank per level.
 QStringList Outline(QTreeWidget *tree) {
@@ -97,8 +101,8 @@ class TOutlineTest : public QObject {
 
   QStringList EnumFileNames(const QString &item, bool showRemoved) {
     TFindEntries entries;
-    const int32_t count =
-        Outline_->EnumFiles(QString::fromUtf8(TTestDocument::ItemPath(item)), &entries, showRemoved);
+    const int32_t count = Outline_->EnumFiles(QString::fromUtf8(TTestDocument::ItemPath(item)),
+                                              &entries, showRemoved);
     QStringList names;
     for (const auto &e : entries.FileNames) names << e.Text;
     if (count != names.size()) names << QString("count=%1").arg(count);
@@ -137,8 +141,8 @@ class TOutlineTest : public QObject {
     MyTools::TMsgBoxRecorder boxes;
     QVERIFY(Outline_->OpenDocument(path));
     QCOMPARE(boxes.Count(), 0);
-    QCOMPARE(Outline(Tree.get()), QStringList({"Last letter first", " new item", "  Deep",
-                                               "Alpha", " Same"}));
+    QCOMPARE(Outline(Tree.get()),
+             QStringList({"Last letter first", " new item", "  Deep", "Alpha", " Same"}));
     QTreeWidgetItem *untitled = Tree->topLevelItem(0)->child(0);
     QCOMPARE(TOutlineNode::DataOf(untitled)->Name, QString("untitled"));
     QCOMPARE(TOutlineNode::DataOf(untitled)->Title, QString());
@@ -175,10 +179,11 @@ class TOutlineTest : public QObject {
     QTest::newRow("exact") << root + "Zeta\\untitled\\deep\\" << root + "Zeta\\untitled\\deep\\";
     QTest::newRow("other case") << root + "zETA\\UNTITLED\\" << root + "Zeta\\untitled\\";
     QTest::newRow("no trailing backslash") << root + "Alpha" << root + "Alpha\\";
-    QTest::newRow("deepest existing ancestor") << root + "Zeta\\untitled\\gone\\more\\"
-                                               << root + "Zeta\\untitled\\";
+    QTest::newRow("deepest existing ancestor")
+        << root + "Zeta\\untitled\\gone\\more\\" << root + "Zeta\\untitled\\";
     QTest::newRow("empty part ends the walk") << root + "Zeta\\\\untitled\\" << root + "Zeta\\";
-    QTest::newRow("twins differing in case: first") << root + "Alpha\\SAME\\" << root + "Alpha\\Same\\";
+    QTest::newRow("twins differing in case: first")
+        << root + "Alpha\\SAME\\" << root + "Alpha\\Same\\";
     QTest::newRow("root only") << root << QString();
     QTest::newRow("unknown top level") << root + "Nowhere\\Zeta\\" << QString();
     QTest::newRow("hidden removed item") << root + "Gone\\" << QString();
@@ -207,8 +212,8 @@ class TOutlineTest : public QObject {
     QCOMPARE(EnumFileNames("Nowhere", false), QStringList({"count=-1"}));
 
     Options->SetShowDefaultFile(true);
-    QCOMPARE(EnumFileNames("Alpha", false),
-             QStringList({"_~_~_notes.rtf", "_~_~_NOTES.RTF.bak", "readme.txt", "a_~_~_notes.rtf"}));
+    QCOMPARE(EnumFileNames("Alpha", false), QStringList({"_~_~_notes.rtf", "_~_~_NOTES.RTF.bak",
+                                                         "readme.txt", "a_~_~_notes.rtf"}));
     QCOMPARE(EnumFileNames("Zeta", false), QStringList({"_~_~_Notes.Rtf"}));
   }
 
@@ -289,7 +294,8 @@ class TOutlineTest : public QObject {
     const QString path = MakeSample();
     Options->AddDocHistory(path, "\\Organizer\\data\\zeta\\Untitled\\Gone\\Further\\");
     QVERIFY(Outline_->OpenDocument(path));
-    QCOMPARE(TOutline::ItemPath(Tree->currentItem()), QString("\\Organizer\\data\\Zeta\\untitled\\"));
+    QCOMPARE(TOutline::ItemPath(Tree->currentItem()),
+             QString("\\Organizer\\data\\Zeta\\untitled\\"));
 
     Outline_->CloseDocument();
     Options->SetLocateLastNode(false);
@@ -304,7 +310,8 @@ class TOutlineTest : public QObject {
     Host->Holders.BringFirstToTop = [&] { raised = true; };
     MyTools::TMsgBoxRecorder boxes(MyTools::ButtonYes);
     QVERIFY(!Outline_->OpenDocument(path));
-    QCOMPARE(boxes.Texts(), QStringList({"The file was opened within another process. Turn to it now?"}));
+    QCOMPARE(boxes.Texts(),
+             QStringList({"The file was opened within another process. Turn to it now?"}));
     QCOMPARE(boxes.Boxes()[0].icon, QMessageBox::Information);
     QVERIFY(raised);
     QCOMPARE(Outline_->Document(), vsk_handle(0));

@@ -13,12 +13,18 @@ namespace {
 std::string LastError;
 }
 
-extern "C" VSK_API uint32_t VSKCALL _get_version(void) { return 0x20006; }
+extern "C" VSK_API uint32_t VSKCALL _get_version(void) {
+  return 0x20006;
+}
 
-extern "C" VSK_API const char *VSKCALL _error_getmsg(void) { return LastError.c_str(); }
+extern "C" VSK_API const char *VSKCALL _error_getmsg(void) {
+  return LastError.c_str();
+}
 
 // Not an entry point: lets a test choose the next error text.
-extern "C" VSK_API void partial_set_error(const char *text) { LastError = text ? text : ""; }
+extern "C" VSK_API void partial_set_error(const char *text) {
+  LastError = text ? text : "";
+}
 
 extern "C" VSK_API vsk_handle VSKCALL vsk_open_ex(const char *, int32_t,
                                                   vsk_password_callback callback, int32_t) {
@@ -41,7 +47,8 @@ extern "C" VSK_API int32_t VSKCALL vsk_enum_entries(vsk_handle, const char *path
                                                     void *context) {
   const std::string folder = path ? path : "";
   if (folder == "\\Organizer\\data\\") {
-    if (callback(1, "A", "first", 0, context) && callback(1, "B", "removed", VSK_ATTR_REMOVED, context))
+    if (callback(1, "A", "first", 0, context) &&
+        callback(1, "B", "removed", VSK_ATTR_REMOVED, context))
       callback(0, "f.txt", "", 0, context);
   } else if (folder == "\\Organizer\\data\\A\\") {
     callback(1, "A1", "below A", 0, context);

@@ -9,7 +9,9 @@ TTestDocument::TTestDocument(const TVSK_DllWrapper &dll, const QString &path)
   FDocument = FDll.vsk_open_ex(path.toUtf8().constData(), VSK_MODE_CREATE, nullptr, 0);
 }
 
-TTestDocument::~TTestDocument() { Finish(); }
+TTestDocument::~TTestDocument() {
+  Finish();
+}
 
 QByteArray TTestDocument::ItemPath(const QString &item) {
   QByteArray path = "\\Organizer\\data\\";
@@ -20,8 +22,7 @@ QByteArray TTestDocument::ItemPath(const QString &item) {
 bool TTestDocument::AddItem(const QString &item, const QString &title, int32_t attr) {
   const vsk_handle folder = FDll.vsk_get_folder(FDocument, ItemPath(item).constData(), 1);
   if (folder == 0) return false;
-  if (!title.isEmpty() && !FDll.vsk_entry_sethint(folder, title.toUtf8().constData()))
-    return false;
+  if (!title.isEmpty() && !FDll.vsk_entry_sethint(folder, title.toUtf8().constData())) return false;
   return attr == 0 || FDll.vsk_entry_setattr(folder, attr) != 0;
 }
 
