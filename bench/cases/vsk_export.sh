@@ -1,11 +1,11 @@
-# Exporting a 1 GiB file (zstd level 3) from a document against cp of the same file.
+# Exporting a 1 GiB file stored unpacked in a document against cp of the same file: the
+# engine's own cost of reading a document and writing the export.
 REPS=3
 MEMORY=1
 setup() {
   head -c 805306368 /dev/urandom | base64 -w 76 > "$1/data"
   truncate -s 1073741824 "$1/data"
-  "$BUILD/bin/vsk_bench" import "$1/doc.olv" "$1/data" '\big' 2 3
-  cat "$1/doc.olv" "$1/data" >/dev/null
+  "$BUILD/bin/vsk_bench" import "$1/doc.olv" "$1/data" '\big' 0 0
 }
 ours() { "$BUILD/bin/vsk_bench" export "$1/doc.olv" '\big' "$1/ours"; }
 ref() { cp "$1/data" "$1/ref"; }

@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
-#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,7 +128,7 @@ std::unique_ptr<Document> Document::open(const std::string &path, int mode,
   }
   harden(*db, readOnly);
   std::unique_ptr<Document> doc(new Document(std::move(db), readOnly, callback));
-  doc->checkFormat(offset);
+  doc->checkFormat();
   doc->loadScopes();
   if (doc->documentProtected()) doc->openScope(Schema::kRootId);
   if (!readOnly) {
@@ -169,7 +168,7 @@ void Document::harden(Database &db, bool readOnly) {
   if (readOnly) db.exec("PRAGMA query_only=ON");
 }
 
-void Document::checkFormat(int64_t) {
+void Document::checkFormat() {
   bool ok = false;
   try {
     ok = db_->queryInt("PRAGMA application_id") == Schema::kApplicationId &&
@@ -510,11 +509,7 @@ int64_t Document::exportFile(int64_t file, const std::string &diskPath) {
   // anywhere makes the export fail and the temporary file go.
   std::optional<SecretKey> key = contentKey(file);
   ExportFile out(diskPath);
-  // Two buffers: one chunk is written by a helper thread while the next one is unpacked.
-  std::vector<uint8_t> buffers[2] = {std::vector<uint8_t>(ChunkCodec::kChunkSize),
-                                     std::vector<uint8_t>(ChunkCodec::kChunkSize)};
-  std::vector<uint8_t> opened(key ? ChunkCodec::kChunkSize : 0);
-  std::future<void> writing;
+  std::vector<uint8_t> raw(ChunkCodec::kChunkSize), opened(key ? ChunkCodec::kChunkSize : 0);
   Statement &s = sql("SELECT seq, size, data FROM chunks WHERE file=?1 ORDER BY seq");
   s.bind(1, file);
   int64_t total = 0;
@@ -532,14 +527,11 @@ int64_t Document::exportFile(int64_t file, const std::string &diskPath) {
       data = opened.data();
       length -= Crypto::kOverhead;
     }
-    std::vector<uint8_t> &raw = buffers[seq % 2];
     if (!codec_.unpack(e.method, data, length, static_cast<size_t>(size), raw.data()))
       damaged("content of " + pathOf(file) + " does not unpack");
-    if (writing.valid()) writing.get();
-    writing = std::async(std::launch::async, [&out, &raw, size] { out.write(raw.data(), static_cast<size_t>(size)); });
+    out.write(raw.data(), static_cast<size_t>(size));
     total += size;
   }
-  if (writing.valid()) writing.get();
   if (total != e.size) damaged("content of " + pathOf(file) + " is incomplete");
   out.commit();
   return total;

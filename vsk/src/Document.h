@@ -114,7 +114,7 @@ class Document {
  private:
   Document(std::unique_ptr<Database> db, bool readOnly, vsk_password_callback callback);
   static void harden(Database &db, bool readOnly);
-  void checkFormat(int64_t offset);
+  void checkFormat();
   void loadDefaults();
   Statement &sql(const char *text);
   int64_t createEntry(int64_t parent, std::string_view name, EntryKind kind);
