@@ -108,9 +108,14 @@ void TManifestReader::ReadDocument(const QJsonObject &root, __TBuildPlan &plan) 
             {});
   if (root.contains(QLatin1String("format")) && root.value(QLatin1String("format")).toInt() != 1)
     Fail(QStringLiteral("format"), QStringLiteral("only format 1 is known"));
-  ReadPack(root, {}, &plan.PackMethod, &plan.PackLevel);
-  if (plan.PackMethod < 0) plan.PackMethod = VSK_PACK_ZSTD;
-  if (plan.PackLevel < 0) plan.PackLevel = 3;
+  int32_t method = -1, level = -1;
+  ReadPack(root, {}, &method, &level);
+  if (method >= 0) {
+    plan.PackMethod = method;
+    plan.PackLevel = level >= 0 ? level : 0;  // 0: the method's standard level
+  } else if (level >= 0) {
+    plan.PackLevel = level;
+  }
   plan.Password = ReadPassword(root.value(QLatin1String("password")), QStringLiteral("password"));
 
   const QJsonValue items = root.value(QLatin1String("items"));

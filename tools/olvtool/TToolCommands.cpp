@@ -1,5 +1,7 @@
 #include "TToolCommands.h"
 
+#include <QFile>
+#include <QTextDocument>
 #include <cstdio>
 
 #include "EOlvToolError.h"
@@ -8,12 +10,10 @@
 #include "TFolderTreeReader.h"
 #include "TManifestReader.h"
 #include "TPasswordSource.h"
+#include "RtfReader.h"
 #include "TPendingFile.h"
 #include "TToolEngine.h"
 
-#if defined(OLVTOOL_HAVE_RTF)
-#include "RtfText.h"
-#endif
 
 namespace {
 
@@ -248,6 +248,7 @@ int TToolCommands::Build(const TParsed &parsed) {
     const QString method = parsed.Pack.section(QLatin1Char(':'), 0, 0);
     plan.PackMethod = TManifestReader::ParsePackMethod(QJsonValue(method));
     bool ok = true;
+    plan.PackLevel = 0;  // the method's standard level
     if (parsed.Pack.contains(QLatin1Char(':')))
       plan.PackLevel = parsed.Pack.section(QLatin1Char(':'), 1).toInt(&ok);
     if (plan.PackMethod < 0 || !ok || plan.PackLevel < 0 || plan.PackLevel > 22)
@@ -291,13 +292,17 @@ int TToolCommands::Inspect(const QString &command, const TParsed &parsed) {
 }
 
 int TToolCommands::Text(const TParsed &parsed) {
-#if defined(OLVTOOL_HAVE_RTF)
   QFile file(parsed.Positional.first());
   if (!file.open(QIODevice::ReadOnly))
-    throw EOlvToolError(QStringLiteral("%1: cannot read: %2").arg(file.fileName(), file.errorString()));
-  PrintOut(RtfText(file.readAll()));
+    throw EOlvToolError(
+        QStringLiteral("%1: cannot read: %2").arg(file.fileName(), file.errorString()));
+  const QByteArray data = file.readAll();
+  file.close();
+  QTextDocument document;
+  TRtfReader::Read(data, &document);
+  const QByteArray text = TRtfReader::DisplayedText(document).toUtf8();
+  if (std::fwrite(text.constData(), 1, size_t(text.size()), stdout) != size_t(text.size()) ||
+      std::fflush(stdout) != 0)
+    throw EOlvToolError(QStringLiteral("cannot write to the standard output"));
   return KDone;
-#else
-  throw EOlvToolError(QStringLiteral("text: this olvtool was built without the RTF reader"));
-#endif
 }

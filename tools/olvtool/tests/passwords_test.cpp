@@ -1,0 +1,79 @@
+// Passwords come from files or the terminal only; a protected document and item open with the
+// right lines of a password file and fail cleanly without them.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "support/ToolRun.h"
+
+namespace {
+
+// Protecting costs seconds by design: the document is built once for all cases.
+class Passwords : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Dir = new QTemporaryDir;
+    ASSERT_TRUE(Dir->isValid());
+    WriteAll(Path("doc.pw"), "door key\n");
+    WriteAll(Path("vault.pw"), "vault key\r\n");
+    WriteAll(Path("both.pw"), "door key\nvault key\n");
+    WriteAll(Path("m.json"), R"({
+      "password": {"file": "doc.pw"},
+      "items": [
+        {"name": "open", "title": "Open", "files": [{"name": "a.txt", "text": "open text"}]},
+        {"name": "vault", "title": "Vault", "password": {"file": "vault.pw"},
+         "files": [{"name": "secret.txt", "text": "vault text"}]}
+      ]})");
+    const TToolRun run = RunTool({"build", "--manifest", Path("m.json"), Doc()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  }
+  static void TearDownTestSuite() { delete Dir; }
+  static QString Path(const QString &name) { return Dir->filePath(name); }
+  static QString Doc() { return Path("doc.olv"); }
+
+  static QTemporaryDir *Dir;
+};
+
+QTemporaryDir *Passwords::Dir = nullptr;
+
+TEST_F(Passwords, WithoutAPasswordTheDocumentDoesNotOpen) {
+  const TToolRun run = RunTool({"tree", Doc()});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(run.Err.contains(Doc() + ": cannot open the document")) << run.Err.toStdString();
+  EXPECT_TRUE(Lines(run.Out).isEmpty());
+}
+
+TEST_F(Passwords, APasswordFileOpensTheDocumentAndTheItem) {
+  TToolRun run = RunTool({"tree", "--password-file", Path("both.pw"), Doc()});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  EXPECT_EQ(Lines(run.Out), QStringList({"Open  [open]", "Vault  [vault]  (protected)"}));
+  run = RunTool({"cat", "--password-file=" + Path("both.pw"), Doc(), "vault/secret.txt"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  EXPECT_EQ(run.Out, QByteArray("vault text"));
+}
+
+TEST_F(Passwords, TheDocumentPasswordAloneLeavesTheItemShut) {
+  TToolRun run = RunTool({"cat", "--password-file", Path("doc.pw"), Doc(), "open/a.txt"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  EXPECT_EQ(run.Out, QByteArray("open text"));
+  run = RunTool({"cat", "--password-file", Path("doc.pw"), Doc(), "vault/secret.txt"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(run.Err.contains("vault")) << run.Err.toStdString();
+  EXPECT_TRUE(run.Out.isEmpty());
+}
+
+TEST_F(Passwords, APasswordOnTheCommandLineIsRefused) {
+  const TToolRun run = RunTool({"tree", "--password", "door key", Doc()});
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_TRUE(run.Err.contains("never taken from the command line")) << run.Err.toStdString();
+}
+
+TEST_F(Passwords, AskingWithoutATerminalFailsInsteadOfWaiting) {
+  WriteAll(Path("ask.json"), R"({"password": "ask", "items": [{"title": "A"}]})");
+  const TToolRun run = RunTool({"build", "--manifest", Path("ask.json"), Path("ask.olv")});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(run.Err.contains("must be typed on a terminal")) << run.Err.toStdString();
+  EXPECT_FALSE(QFile::exists(Path("ask.olv")));
+}
+
+}  // namespace
