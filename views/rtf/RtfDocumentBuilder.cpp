@@ -9,11 +9,19 @@ namespace {
 // Runs are inserted once they reach this many characters, so a note made of one huge run
 // never holds two full copies of its text at once.
 constexpr qsizetype kMaxRunLength = 1 << 20;
+// Paragraphs and runs every note may have, however small.
+constexpr qsizetype kMinBudget = 16384;
+// A table cell costs the document several times what a paragraph costs.
+constexpr qsizetype kCellCost = 4;
 
 }  // namespace
 
-TRtfDocumentBuilder::TRtfDocumentBuilder(QTextDocument *document)
-    : m_Document(document), m_Cursor(document), m_UndoWasEnabled(document->isUndoRedoEnabled()) {
+TRtfDocumentBuilder::TRtfDocumentBuilder(QTextDocument *document, qsizetype noteSize)
+    : m_Document(document),
+      m_Cursor(document),
+      m_UndoWasEnabled(document->isUndoRedoEnabled()),
+      m_BlockBudget(kMinBudget + noteSize / 64),
+      m_RunBudget(kMinBudget + noteSize / 32) {
   // One edit block for the whole note: the document rebuilds its frame tree once at its end,
   // not after every table row (which made many rows cost quadratic time).
   m_Document->setUndoRedoEnabled(false);
@@ -29,27 +37,36 @@ void TRtfDocumentBuilder::AddText(const QString &text, const QTextCharFormat &fo
                                   bool inTable, int columns) {
   if (text.isEmpty()) return;
   PrepareContent(inTable, columns);
-  if (!m_Run.isEmpty() && (format != m_RunFormat || m_Run.size() >= kMaxRunLength)) FlushText();
-  if (m_Run.isEmpty()) m_RunFormat = format;
+  const bool formatChanges = format != m_RunFormat && m_Runs < m_RunBudget;
+  if (!m_Run.isEmpty() && (formatChanges || m_Run.size() >= kMaxRunLength)) FlushText();
+  if (m_Run.isEmpty() && formatChanges) m_RunFormat = format;
   m_Run += text;
 }
 
 void TRtfDocumentBuilder::AddImage(const QTextImageFormat &format, bool inTable, int columns) {
   PrepareContent(inTable, columns);
   FlushText();
+  if (m_Runs >= m_RunBudget) return;
+  ++m_Runs;
   m_Cursor.insertImage(format);
 }
 
 void TRtfDocumentBuilder::EndParagraph(const QTextBlockFormat &format, bool inTable,
                                        int columns) {
   PrepareContent(inTable, columns);
-  FlushText();
-  m_Cursor.setBlockFormat(format);
+  if (!OverBlockBudget()) {
+    FlushText();
+    m_Cursor.setBlockFormat(format);
+  }
   m_ParagraphPending = true;
 }
 
 void TRtfDocumentBuilder::EndCell(const QTextBlockFormat &format, int columns) {
   PrepareContent(true, columns);
+  if (OverBlockBudget() && !m_Table) {
+    m_Run += u'\t';
+    return;
+  }
   FlushText();
   m_Cursor.setBlockFormat(format);
   m_ParagraphPending = false;
@@ -58,6 +75,10 @@ void TRtfDocumentBuilder::EndCell(const QTextBlockFormat &format, int columns) {
 }
 
 void TRtfDocumentBuilder::EndRow() {
+  if (OverBlockBudget() && !m_Table) {
+    m_Run += QChar::LineSeparator;
+    return;
+  }
   if (!m_Table || !m_RowOpen) return;
   FlushText();
   m_ParagraphPending = false;
@@ -80,19 +101,26 @@ void TRtfDocumentBuilder::Finish(const QTextBlockFormat &format) {
 
 void TRtfDocumentBuilder::FlushText() {
   if (m_Run.isEmpty()) return;
+  ++m_Runs;
   m_Cursor.insertText(m_Run, m_RunFormat);
   m_Run.truncate(0);
 }
 
 void TRtfDocumentBuilder::PrepareContent(bool inTable, int columns) {
+  if (OverBlockBudget()) inTable = false;
   if (!inTable) {
     if (m_Table) LeaveTable();
   } else {
     BeginCellContent(columns);
   }
   if (m_ParagraphPending) {
-    FlushText();
-    m_Cursor.insertBlock();
+    if (OverBlockBudget()) {
+      m_Run += QChar::LineSeparator;
+    } else {
+      FlushText();
+      m_Cursor.insertBlock();
+      ++m_Blocks;
+    }
     m_ParagraphPending = false;
   }
 }
@@ -111,16 +139,21 @@ void TRtfDocumentBuilder::BeginCellContent(int columns) {
     format.setCellPadding(2);
     format.setCellSpacing(0);
     m_Table = m_Cursor.insertTable(1, columns, format);
+    m_Blocks += kCellCost * (columns + 1);
     m_Row = 0;
     m_Column = 0;
     m_RowOpen = true;
   }
   if (!m_RowOpen) {
-    if (m_Row >= m_Table->rows()) m_Table->appendRows(1);
+    if (m_Row >= m_Table->rows()) {
+      m_Table->appendRows(1);
+      m_Blocks += kCellCost * m_Table->columns();
+    }
     m_RowOpen = true;
   }
   if (m_Column >= m_Table->columns()) {
     if (m_Table->columns() < kMaxTableColumns) {
+      m_Blocks += kCellCost * (m_Column + 1 - m_Table->columns()) * m_Table->rows();
       m_Table->appendColumns(m_Column + 1 - m_Table->columns());
     } else {
       // Cells past the widest row share the last cell, each as a paragraph of its own.

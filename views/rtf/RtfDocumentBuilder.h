@@ -14,7 +14,9 @@ class QTextTable;
 // paragraph. Tables are built cell by cell as their rows arrive.
 class TRtfDocumentBuilder {
  public:
-  explicit TRtfDocumentBuilder(QTextDocument *document);
+  // noteSize: the size of the note in bytes; it sets how many paragraphs, cells and format runs
+  // the document may get (see m_BlockBudget).
+  TRtfDocumentBuilder(QTextDocument *document, qsizetype noteSize);
   ~TRtfDocumentBuilder();
   TRtfDocumentBuilder(const TRtfDocumentBuilder &) = delete;
   TRtfDocumentBuilder &operator=(const TRtfDocumentBuilder &) = delete;
@@ -54,6 +56,16 @@ class TRtfDocumentBuilder {
   QTextTable *m_Table = nullptr;
   int m_Row = 0;
   int m_Column = 0;
+  // A paragraph or a format run costs the document about a hundred bytes and some
+  // microseconds, many times what it costs in RTF. Past these budgets, which real notes do not
+  // reach, paragraph marks become line breaks, table cells become tabs and format changes are
+  // dropped: the text stays whole and memory and time stay proportional to the note.
+  qsizetype m_BlockBudget;
+  qsizetype m_RunBudget;
+  qsizetype m_Blocks = 0;
+  qsizetype m_Runs = 0;
+  bool OverBlockBudget() const { return m_Blocks >= m_BlockBudget; }
+
   bool m_RowOpen = false;    // the current row has been created in m_Table
   bool m_CellReady = false;  // the cursor stands in cell (m_Row, m_Column)
 };

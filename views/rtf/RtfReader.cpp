@@ -183,7 +183,8 @@ QString HyperlinkTarget(const QString &instruction) {
 
 }  // namespace
 
-TRtfReader::TRtfReader(QTextDocument *document) : m_Document(document), m_Builder(document) {
+TRtfReader::TRtfReader(QTextDocument *document, qsizetype noteSize)
+    : m_Document(document), m_Builder(document, noteSize) {
   m_Stack.reserve(64);
   m_Stack.emplace_back();
 }
@@ -194,7 +195,7 @@ void TRtfReader::Read(const QByteArray &data, QTextDocument *document) {
     ReadPlainText(data, document);
     return;
   }
-  TRtfReader reader(document);
+  TRtfReader reader(document, data.size());
   reader.ReadRtf(bytes);
 }
 

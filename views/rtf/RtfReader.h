@@ -84,7 +84,7 @@ class TRtfReader {
     int pendingNibble = -1;
   };
 
-  explicit TRtfReader(QTextDocument *document);
+  TRtfReader(QTextDocument *document, qsizetype noteSize);
 
   void ReadRtf(std::string_view data);
   static void ReadPlainText(const QByteArray &data, QTextDocument *document);
