@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "PasswordCallback.h"
 #include "vsk/vsk.h"
 
 class QTreeWidgetItem;
@@ -27,9 +28,8 @@ class IOutlineHost {
   virtual int32_t ReadPackageInfo(const QString &path) { return 0; }
   virtual void ClearPackageInfo() {}
 
-  // The callback through which the engine asks for passwords. Until a prompt exists, every
-  // request is answered as a cancelled prompt.
-  virtual vsk_password_callback PasswordCallback() { return &CancelledPasswordPrompt; }
+  // The callback through which the engine asks for passwords: the password prompt.
+  virtual vsk_password_callback PasswordCallback() { return &::PasswordCallback; }
 
   // Window caption and application title ("Arbora Viewer" for both with no document).
   virtual void SetDocumentCaption(const QString &caption, const QString &applicationTitle) {}
@@ -51,6 +51,7 @@ class IOutlineHost {
   virtual void ClearFoundList() {}
   virtual void DocumentClosed() {}
 
+  // Answers every request as a cancelled prompt would: for windows that must not ask.
   static const char *VSKCALL CancelledPasswordPrompt(const char *text, const char *title,
                                                      int32_t kind) {
     return nullptr;

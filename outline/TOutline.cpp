@@ -5,6 +5,7 @@
 
 #include "IOutlineHost.h"
 #include "MsgBox.h"
+#include "PasswordCallback.h"
 #include "ShowEngineError.h"
 #include "TAutoRemoveFile.h"
 #include "TBeginUpdate.h"
@@ -133,8 +134,7 @@ bool TOutline::OpenDocument(const QString &path) {
 
   const int32_t position = FHost ? FHost->ReadPackageInfo(path) : 0;
   if (FDll) {
-    vsk_password_callback callback =
-        FHost ? FHost->PasswordCallback() : &IOutlineHost::CancelledPasswordPrompt;
+    vsk_password_callback callback = FHost ? FHost->PasswordCallback() : &PasswordCallback;
     FDocument = FDll->vsk_open_ex(path.toUtf8().constData(), VSK_MODE_READONLY, callback, position);
   }
   if (FDocument == 0) {

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -8,6 +9,7 @@
 
 #include "IOutlineHost.h"
 #include "MsgBox.h"
+#include "TDlgBox_GetPasswd.h"
 #include "TFindEntries.h"
 #include "TMyTreeView.h"
 #include "TNodeData.h"
@@ -45,9 +47,6 @@ class TRecordingHost : public IOutlineHost {
   void DocumentClosed() override { Calls << "DocumentClosed"; }
 };
 
-const char *VSKCALL AnswerSecret(const char *, const char *, int32_t) {
-  return "secret";
-}
 const char *VSKCALL OpenSesame(const char *, const char *, int32_t) {
   return "open sesame";
 }
@@ -322,8 +321,7 @@ class TOutlineTest : public QObject {
     QVERIFY(!raised);
   }
 
-  void passwordsGoThroughTheCallback() {
-    if (!Dll->Slot(TVSK_DllWrapper::e_vsk_set_passwd)) QSKIP("this engine keeps no passwords");
+  void passwordsGoThroughThePasswordPrompt() {
     const QString path = DocPath("locked.olv");
     {
       TTestDocument doc(*Dll, path);
@@ -331,14 +329,30 @@ class TOutlineTest : public QObject {
       QVERIFY(doc.SetPassword("secret"));
       QVERIFY(doc.Finish());
     }
+    // A window that does not choose its own callback gets the password prompt.
+    IOutlineHost plainHost;
+    TOutline outline(Tree.get(), Options.get(), &plainHost);
+    outline.SetEngine(Dll.get());
+    QStringList prompts;
+    QString answer;
+    const TPasswordDialogHook previous = SetPasswordDialogHook([&](TDlgBox_GetPasswd &dialog) {
+      prompts << dialog.windowTitle();
+      if (answer.isEmpty()) return int(TDlgBox_GetPasswd::mrCancel);
+      dialog.Edit1->setText(answer);
+      return int(TDlgBox_GetPasswd::mrOk);
+    });
     MyTools::TMsgBoxRecorder boxes;
-    QVERIFY(!Outline_->OpenDocument(path));  // the prompt is cancelled
-    QCOMPARE(boxes.Count(), 1);
-    QCOMPARE(Outline_->Document(), vsk_handle(0));
 
-    Host->Password = &AnswerSecret;
-    QVERIFY(Outline_->OpenDocument(path));
+    QVERIFY(!outline.OpenDocument(path));
+    QCOMPARE(prompts.size(), 1);
+    QCOMPARE(boxes.Count(), 1);  // the engine's refusal
+    QCOMPARE(outline.Document(), vsk_handle(0));
+
+    answer = "secret";
+    QVERIFY(outline.OpenDocument(path));
     QCOMPARE(Outline(Tree.get()), QStringList({"Hidden title"}));
+    outline.CloseDocument();
+    SetPasswordDialogHook(previous);
   }
 
   // An engine whose enumeration fails below \Organizer\data\A\A1\ and that opens only
