@@ -77,14 +77,12 @@ std::string chunkContext(int64_t file, int64_t seq, int64_t size) {
   return "vsk-chunk:" + std::to_string(file) + ":" + std::to_string(seq) + ":" + std::to_string(size);
 }
 
-std::string scopeContext(int64_t entry) { return "vsk-scope:" + std::to_string(entry); }
-
 std::string entryContext(int64_t entry) { return "vsk-entry:" + std::to_string(entry); }
 
 }  // namespace
 
 Document::Document(std::unique_ptr<Database> db, bool readOnly, vsk_password_callback callback)
-    : db_(std::move(db)), readOnly_(readOnly), callback_(callback) {}
+    : db_(std::move(db)), readOnly_(readOnly), keys_(callback) {}
 
 std::unique_ptr<Document> Document::open(const std::string &path, int mode,
                                          vsk_password_callback callback, int64_t offset) {
@@ -129,7 +127,7 @@ std::unique_ptr<Document> Document::open(const std::string &path, int mode,
   harden(*db, readOnly);
   std::unique_ptr<Document> doc(new Document(std::move(db), readOnly, callback));
   doc->checkFormat();
-  doc->loadScopes();
+  doc->keys_.load(*doc->db_);
   if (doc->documentProtected()) doc->openScope(Schema::kRootId);
   if (!readOnly) {
     doc->db_->exec("PRAGMA journal_mode=DELETE; BEGIN IMMEDIATE");
@@ -551,49 +549,17 @@ int64_t Document::contentBytes() {
   return s.step() ? s.int64(0) : 0;
 }
 
-void Document::loadScopes() {
-  Statement s(*db_, "SELECT entry, salt, opslimit, memlimit, wrapped FROM scopes");
-  while (s.step()) {
-    Scope scope{std::string(static_cast<const char *>(s.blob(1)), static_cast<size_t>(s.size(1))), s.int64(2),
-                s.int64(3), std::string(static_cast<const char *>(s.blob(4)), static_cast<size_t>(s.size(4)))};
-    if (scope.salt.size() != Crypto::kSaltBytes || scope.wrapped.size() != SecretKey::kBytes + Crypto::kOverhead ||
-        scope.opsLimit < 0 || scope.memLimit < 0 ||
-        !Crypto::isAcceptableCost(static_cast<uint64_t>(scope.opsLimit), static_cast<uint64_t>(scope.memLimit)))
-      damaged("password record of entry " + std::to_string(s.int64(0)) + " is not valid");
-    scopes_[s.int64(0)] = std::move(scope);
-  }
-}
-
 const SecretKey &Document::openScope(int64_t id) {
-  if (auto it = opened_.find(id); it != opened_.end()) return it->second;
-  const Scope &scope = scopes_.at(id);
-  bool isDocument = id == Schema::kRootId;
-  std::string title = isDocument ? path() : entry(id).hint;
-  std::string shown = isDocument ? path() : "the item \"" + (title.empty() ? pathOf(id) : title) + "\"";
-  std::string text = isDocument ? "Password of " + path() : "Password of " + pathOf(id);
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const char *answer = nullptr;
-    if (callback_) {
-      ++asking_;
-      answer = callback_(text.c_str(), title.c_str(), isDocument ? 1 : 2);
-      --asking_;
-    }
-    if (!answer)
-      throw EngineError(ErrorId::Cancelled, "no password was given for " + shown, isDocument ? path() : title);
-    SecretKey passwordKey = Crypto::fromPassword(answer, reinterpret_cast<const unsigned char *>(scope.salt.data()),
-                                                 static_cast<uint64_t>(scope.opsLimit),
-                                                 static_cast<uint64_t>(scope.memLimit));
-    SecretKey key;
-    if (Crypto::open(passwordKey, scope.wrapped.data(), scope.wrapped.size(), scopeContext(id), key.data()))
-      return opened_[id] = key;
-  }
-  throw EngineError(ErrorId::WrongPassword, "wrong password for " + shown + " (asked three times)",
-                    isDocument ? path() : title);
+  if (keys_.isOpen(id)) return keys_.open(id, {});
+  if (id == Schema::kRootId) return keys_.open(id, {"Password of " + path(), path(), path(), true});
+  std::string title = entry(id).hint;
+  return keys_.open(id, {"Password of " + pathOf(id), title,
+                         "the item \"" + (title.empty() ? pathOf(id) : title) + "\"", false});
 }
 
 bool Document::isOpened(int64_t folder) {
   for (int64_t id : ancestors(folder))
-    if (isProtected(id) && !opened_.count(id)) return false;
+    if (isProtected(id) && !keys_.isOpen(id)) return false;
   return true;
 }
 
@@ -745,37 +711,17 @@ void Document::setPassword(int64_t folder, const char *password) {
     }
   }
 
-  auto savedScopes = scopes_;
-  auto savedOpened = opened_;
+  KeyRing::Snapshot saved = keys_.save();
   db_->exec("SAVEPOINT passwd");
   try {
-    if (password) {
-      SecretKey key = had ? opened_.at(folder) : SecretKey::random();
-      uint64_t ops = 0, mem = 0;
-      Crypto::newPasswordCost(ops, mem);
-      std::string salt(Crypto::kSaltBytes, '\0');
-      randombytes_buf(salt.data(), salt.size());
-      SecretKey passwordKey =
-          Crypto::fromPassword(password, reinterpret_cast<const unsigned char *>(salt.data()), ops, mem);
-      Scope scope{salt, static_cast<int64_t>(ops), static_cast<int64_t>(mem),
-                  Crypto::seal(passwordKey, key.data(), SecretKey::kBytes, scopeContext(folder))};
-      Statement &s = sql("INSERT OR REPLACE INTO scopes(entry, salt, opslimit, memlimit, wrapped) VALUES(?1, ?2, ?3, ?4, ?5)");
-      s.bind(1, folder).bindBlob(2, scope.salt.data(), scope.salt.size()).bind(3, scope.opsLimit).bind(4, scope.memLimit);
-      s.bindBlob(5, scope.wrapped.data(), scope.wrapped.size()).run();
-      scopes_[folder] = std::move(scope);
-      opened_[folder] = key;
-    } else {
-      sql("DELETE FROM scopes WHERE entry=?1").bind(1, folder).run();
-      scopes_.erase(folder);
-      opened_.erase(folder);
-    }
+    if (password) keys_.set(*db_, folder, password);
+    else keys_.remove(*db_, folder);
     for (size_t i = 0; i < files.size(); ++i) resealContent(files[i], oldKeys[i], contentKey(files[i]));
     for (auto &n : names) writeNames(n.id, n.name, n.hint);
     db_->exec("RELEASE passwd");
   } catch (...) {
     sqlite3_exec(db_->handle(), "ROLLBACK TO passwd; RELEASE passwd", nullptr, nullptr, nullptr);
-    scopes_ = std::move(savedScopes);
-    opened_ = std::move(savedOpened);
+    keys_.restore(std::move(saved));
     throw;
   }
   for (auto &n : names) sodium_memzero(n.hint.data(), n.hint.size());

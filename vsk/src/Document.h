@@ -10,6 +10,7 @@
 
 #include "ChunkCodec.h"
 #include "Crypto.h"
+#include "KeyRing.h"
 #include "Database.h"
 #include "Statement.h"
 #include "vsk/vsk.h"
@@ -57,7 +58,7 @@ class Document {
   bool isReadOnly() const { return readOnly_; }
   bool isModified() const { return modified_; }
   // True while the document waits for the password callback; it must not be closed then.
-  bool isAsking() const { return asking_ > 0; }
+  bool isAsking() const { return keys_.isAsking(); }
 
   // Commits pending changes; the document stays open.
   void save();
@@ -93,7 +94,7 @@ class Document {
   int64_t packedSize(int64_t file);
 
   // A folder with a password of its own (the root: the document's password).
-  bool isProtected(int64_t folder) const { return scopes_.count(folder) != 0; }
+  bool isProtected(int64_t folder) const { return keys_.has(folder); }
   // Whether the contents below folder can be read now: every password on the way was given.
   bool isOpened(int64_t folder);
   // Sets, changes or (with null) removes the password of a folder or, for the root, of the
@@ -119,14 +120,13 @@ class Document {
   Statement &sql(const char *text);
   int64_t createEntry(int64_t parent, std::string_view name, EntryKind kind);
   void touch();
-  void loadScopes();
   const SecretKey &openScope(int64_t entry);
   // The key that seals a file's chunks, or none when nothing protects the file.
   std::optional<SecretKey> contentKey(int64_t file);
   // The entry and its folders up to the root, root first.
   std::vector<int64_t> ancestors(int64_t id);
   std::vector<int64_t> filesBelow(int64_t folder);
-  bool documentProtected() const { return scopes_.count(1) != 0; }
+  bool documentProtected() const { return keys_.has(1); }
   std::string storedName(std::string_view name);
   void decodeNames(int64_t id, const Statement &row, int nameColumn, std::string &name, std::string &hint);
   void writeNames(int64_t id, std::string_view name, std::string_view hint);
@@ -139,19 +139,10 @@ class Document {
   bool readOnly_;
   bool modified_ = false;
   bool inTransaction_ = false;
-  int asking_ = 0;
-  vsk_password_callback callback_;
   int defaultMethod_ = VSK_PACK_ZSTD;
   int defaultLevel_ = 3;
   std::map<const char *, std::unique_ptr<Statement>> statements_;
-  struct Scope {
-    std::string salt;
-    int64_t opsLimit;
-    int64_t memLimit;
-    std::string wrapped;
-  };
-  std::map<int64_t, Scope> scopes_;
-  std::map<int64_t, SecretKey> opened_;  // keys of the scopes whose password was given
+  KeyRing keys_;
   ChunkCodec codec_;
 };
 
