@@ -68,7 +68,12 @@ VSK_API const char *VSKCALL _error_getcomments(void) { return LastError::current
 
 VSK_API int32_t VSKCALL _vsk_checkfile(const char *path) {
   return guarded<int32_t>("_vsk_checkfile", 0, [&] {
-    Document::open(std::string(textArg(path, "file name")), VSK_MODE_READONLY, nullptr, 0);
+    try {
+      Document::open(std::string(textArg(path, "file name")), VSK_MODE_READONLY, nullptr, 0);
+    } catch (const EngineError &e) {
+      // A document that asks for a password is a sound document all the same.
+      if (e.id() != ErrorId::Cancelled) throw;
+    }
     return 1;
   });
 }

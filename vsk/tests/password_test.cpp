@@ -125,6 +125,12 @@ INSTANTIATE_TEST_SUITE_P(Answers, DocumentPasswordTest,
                                            DocumentAnswers{"wrong_then_cancel", {"a", nullptr}, false, "no password was given"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(PasswordTest, CheckingAFileAsksForNoPassword) {
+  write("right", nullptr);
+  EXPECT_EQ(E()._vsk_checkfile(path.c_str()), 1) << E().lastError();
+  EXPECT_EQ(E()._vsk_checkfile(dir.file("missing.olv").c_str()), 0);
+}
+
 TEST_F(PasswordTest, AnEmptyPasswordIsAPassword) {
   write("", nullptr);
   EXPECT_EQ(open({"x", "y", "z"}), 0u);
