@@ -11,14 +11,16 @@
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   // Images are decoded and fonts named, so the reader runs as in the viewer, offscreen.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // Broken pictures are expected; their decoders' warnings would bury the fuzzer's output.
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
   static QGuiApplication *app = new QGuiApplication(*argc, *argv);
   (void)app;
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  const QByteArray note = QByteArray::fromRawData(reinterpret_cast<const char *>(data),
-                                                  static_cast<qsizetype>(size));
+  const QByteArray note =
+      QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
   QTextDocument document;
   TRtfReader::Read(note, &document);
   const QString text = TRtfReader::DisplayedText(document);

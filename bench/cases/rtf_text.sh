@@ -1,7 +1,7 @@
 # A 10 MiB RTF note turned into its displayed text: rtftext against unrtf --text.
 # The note mixes what word processors write: font and colour tables, formatted runs, \'hh and
 # \u characters, hyperlink fields, tables and bulleted paragraphs.
-REPS=5
+REPS=3
 MEMORY=1
 setup() {
   python3 - "$1/note.rtf" <<'PY'

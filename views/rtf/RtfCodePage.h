@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QString>
 #include <iconv.h>
+
+#include <QString>
 #include <string_view>
 #include <unordered_map>
 

@@ -1,8 +1,8 @@
 #include "RtfDocumentBuilder.h"
 
 #include <QTextDocument>
-#include <algorithm>
 #include <QTextTable>
+#include <algorithm>
 
 namespace {
 
@@ -33,8 +33,8 @@ TRtfDocumentBuilder::~TRtfDocumentBuilder() {
   if (!m_Finished) Finish(QTextBlockFormat());
 }
 
-void TRtfDocumentBuilder::AddText(const QString &text, const QTextCharFormat &format,
-                                  bool inTable, int columns) {
+void TRtfDocumentBuilder::AddText(const QString &text, const QTextCharFormat &format, bool inTable,
+                                  int columns) {
   if (text.isEmpty()) return;
   PrepareContent(inTable, columns);
   const bool formatChanges = format != m_RunFormat && m_Runs < m_RunBudget;
@@ -51,8 +51,7 @@ void TRtfDocumentBuilder::AddImage(const QTextImageFormat &format, bool inTable,
   m_Cursor.insertImage(format);
 }
 
-void TRtfDocumentBuilder::EndParagraph(const QTextBlockFormat &format, bool inTable,
-                                       int columns) {
+void TRtfDocumentBuilder::EndParagraph(const QTextBlockFormat &format, bool inTable, int columns) {
   PrepareContent(inTable, columns);
   if (!OverBlockBudget()) {
     FlushText();

@@ -17,23 +17,79 @@ const char16_t kReplacement = 0xFFFD;
 
 enum class Word {
   // document
-  Rtf, Ansi, Mac, Pc, Pca, AnsiCodePage, DefaultFont, UnicodeSkip, Unicode,
+  Rtf,
+  Ansi,
+  Mac,
+  Pc,
+  Pca,
+  AnsiCodePage,
+  DefaultFont,
+  UnicodeSkip,
+  Unicode,
   // fonts and colours
-  Font, FontCharset, FontCodePage, Red, Green, Blue,
+  Font,
+  FontCharset,
+  FontCodePage,
+  Red,
+  Green,
+  Blue,
   // character formats
-  Plain, Bold, Italic, Underline, UnderlineNone, Strike, Caps, SmallCaps, Hidden, FontSize,
-  ForeColor, BackColor, Super, Sub, NoSuperSub, Up, Down,
+  Plain,
+  Bold,
+  Italic,
+  Underline,
+  UnderlineNone,
+  Strike,
+  Caps,
+  SmallCaps,
+  Hidden,
+  FontSize,
+  ForeColor,
+  BackColor,
+  Super,
+  Sub,
+  NoSuperSub,
+  Up,
+  Down,
   // paragraph formats
-  ParagraphDefault, Par, AlignLeft, AlignCenter, AlignRight, AlignJustify, LeftIndent,
-  RightIndent, FirstIndent, SpaceBefore, SpaceAfter, LineSpacing, LineSpacingMultiple, RtlPar,
+  ParagraphDefault,
+  Par,
+  AlignLeft,
+  AlignCenter,
+  AlignRight,
+  AlignJustify,
+  LeftIndent,
+  RightIndent,
+  FirstIndent,
+  SpaceBefore,
+  SpaceAfter,
+  LineSpacing,
+  LineSpacingMultiple,
+  RtlPar,
   LtrPar,
   // tables
-  InTable, TableDepth, RowDefault, CellEdge, Cell, Row, NestedCell, NestedRow,
+  InTable,
+  TableDepth,
+  RowDefault,
+  CellEdge,
+  Cell,
+  Row,
+  NestedCell,
+  NestedRow,
   // characters
-  Line, Tab, Character,
+  Line,
+  Tab,
+  Character,
   // fields and pictures
-  PictPng, PictJpeg, PictOther, PictWidth, PictHeight, PictGoalWidth, PictGoalHeight,
-  PictScaleX, PictScaleY,
+  PictPng,
+  PictJpeg,
+  PictOther,
+  PictWidth,
+  PictHeight,
+  PictGoalWidth,
+  PictGoalHeight,
+  PictScaleX,
+  PictScaleY,
 };
 
 struct WordEntry {
@@ -43,95 +99,253 @@ struct WordEntry {
 
 const std::unordered_map<std::string_view, WordEntry> &Words() {
   static const std::unordered_map<std::string_view, WordEntry> words = {
-      {"rtf", {Word::Rtf, 0}}, {"urtf", {Word::Rtf, 0}}, {"ansi", {Word::Ansi, 0}},
-      {"mac", {Word::Mac, 0}}, {"pc", {Word::Pc, 0}}, {"pca", {Word::Pca, 0}},
-      {"ansicpg", {Word::AnsiCodePage, 0}}, {"deff", {Word::DefaultFont, 0}},
-      {"uc", {Word::UnicodeSkip, 0}}, {"u", {Word::Unicode, 0}},
-      {"f", {Word::Font, 0}}, {"fcharset", {Word::FontCharset, 0}},
-      {"cpg", {Word::FontCodePage, 0}}, {"red", {Word::Red, 0}}, {"green", {Word::Green, 0}},
+      {"rtf", {Word::Rtf, 0}},
+      {"urtf", {Word::Rtf, 0}},
+      {"ansi", {Word::Ansi, 0}},
+      {"mac", {Word::Mac, 0}},
+      {"pc", {Word::Pc, 0}},
+      {"pca", {Word::Pca, 0}},
+      {"ansicpg", {Word::AnsiCodePage, 0}},
+      {"deff", {Word::DefaultFont, 0}},
+      {"uc", {Word::UnicodeSkip, 0}},
+      {"u", {Word::Unicode, 0}},
+      {"f", {Word::Font, 0}},
+      {"fcharset", {Word::FontCharset, 0}},
+      {"cpg", {Word::FontCodePage, 0}},
+      {"red", {Word::Red, 0}},
+      {"green", {Word::Green, 0}},
       {"blue", {Word::Blue, 0}},
-      {"plain", {Word::Plain, 0}}, {"b", {Word::Bold, 0}}, {"i", {Word::Italic, 0}},
-      {"ul", {Word::Underline, 0}}, {"uld", {Word::Underline, 0}},
-      {"uldash", {Word::Underline, 0}}, {"uldashd", {Word::Underline, 0}},
-      {"uldashdd", {Word::Underline, 0}}, {"uldb", {Word::Underline, 0}},
-      {"ulhwave", {Word::Underline, 0}}, {"ulldash", {Word::Underline, 0}},
-      {"ulth", {Word::Underline, 0}}, {"ulthd", {Word::Underline, 0}},
-      {"ulthdash", {Word::Underline, 0}}, {"ulthdashd", {Word::Underline, 0}},
-      {"ulthdashdd", {Word::Underline, 0}}, {"ulthldash", {Word::Underline, 0}},
-      {"ululdbwave", {Word::Underline, 0}}, {"ulw", {Word::Underline, 0}},
-      {"ulwave", {Word::Underline, 0}}, {"ulnone", {Word::UnderlineNone, 0}},
-      {"strike", {Word::Strike, 0}}, {"striked", {Word::Strike, 0}},
-      {"caps", {Word::Caps, 0}}, {"scaps", {Word::SmallCaps, 0}}, {"v", {Word::Hidden, 0}},
-      {"fs", {Word::FontSize, 0}}, {"cf", {Word::ForeColor, 0}},
-      {"cb", {Word::BackColor, 0}}, {"highlight", {Word::BackColor, 0}},
-      {"chcbpat", {Word::BackColor, 0}}, {"super", {Word::Super, 0}},
-      {"sub", {Word::Sub, 0}}, {"nosupersub", {Word::NoSuperSub, 0}}, {"up", {Word::Up, 0}},
+      {"plain", {Word::Plain, 0}},
+      {"b", {Word::Bold, 0}},
+      {"i", {Word::Italic, 0}},
+      {"ul", {Word::Underline, 0}},
+      {"uld", {Word::Underline, 0}},
+      {"uldash", {Word::Underline, 0}},
+      {"uldashd", {Word::Underline, 0}},
+      {"uldashdd", {Word::Underline, 0}},
+      {"uldb", {Word::Underline, 0}},
+      {"ulhwave", {Word::Underline, 0}},
+      {"ulldash", {Word::Underline, 0}},
+      {"ulth", {Word::Underline, 0}},
+      {"ulthd", {Word::Underline, 0}},
+      {"ulthdash", {Word::Underline, 0}},
+      {"ulthdashd", {Word::Underline, 0}},
+      {"ulthdashdd", {Word::Underline, 0}},
+      {"ulthldash", {Word::Underline, 0}},
+      {"ululdbwave", {Word::Underline, 0}},
+      {"ulw", {Word::Underline, 0}},
+      {"ulwave", {Word::Underline, 0}},
+      {"ulnone", {Word::UnderlineNone, 0}},
+      {"strike", {Word::Strike, 0}},
+      {"striked", {Word::Strike, 0}},
+      {"caps", {Word::Caps, 0}},
+      {"scaps", {Word::SmallCaps, 0}},
+      {"v", {Word::Hidden, 0}},
+      {"fs", {Word::FontSize, 0}},
+      {"cf", {Word::ForeColor, 0}},
+      {"cb", {Word::BackColor, 0}},
+      {"highlight", {Word::BackColor, 0}},
+      {"chcbpat", {Word::BackColor, 0}},
+      {"super", {Word::Super, 0}},
+      {"sub", {Word::Sub, 0}},
+      {"nosupersub", {Word::NoSuperSub, 0}},
+      {"up", {Word::Up, 0}},
       {"dn", {Word::Down, 0}},
-      {"pard", {Word::ParagraphDefault, 0}}, {"par", {Word::Par, 0}},
-      {"sect", {Word::Par, 0}}, {"page", {Word::Par, 0}}, {"ql", {Word::AlignLeft, 0}},
-      {"qc", {Word::AlignCenter, 0}}, {"qr", {Word::AlignRight, 0}},
-      {"qj", {Word::AlignJustify, 0}}, {"qd", {Word::AlignJustify, 0}},
-      {"li", {Word::LeftIndent, 0}}, {"lin", {Word::LeftIndent, 0}},
-      {"ri", {Word::RightIndent, 0}}, {"rin", {Word::RightIndent, 0}},
-      {"fi", {Word::FirstIndent, 0}}, {"sb", {Word::SpaceBefore, 0}},
-      {"sa", {Word::SpaceAfter, 0}}, {"sl", {Word::LineSpacing, 0}},
-      {"slmult", {Word::LineSpacingMultiple, 0}}, {"rtlpar", {Word::RtlPar, 0}},
+      {"pard", {Word::ParagraphDefault, 0}},
+      {"par", {Word::Par, 0}},
+      {"sect", {Word::Par, 0}},
+      {"page", {Word::Par, 0}},
+      {"ql", {Word::AlignLeft, 0}},
+      {"qc", {Word::AlignCenter, 0}},
+      {"qr", {Word::AlignRight, 0}},
+      {"qj", {Word::AlignJustify, 0}},
+      {"qd", {Word::AlignJustify, 0}},
+      {"li", {Word::LeftIndent, 0}},
+      {"lin", {Word::LeftIndent, 0}},
+      {"ri", {Word::RightIndent, 0}},
+      {"rin", {Word::RightIndent, 0}},
+      {"fi", {Word::FirstIndent, 0}},
+      {"sb", {Word::SpaceBefore, 0}},
+      {"sa", {Word::SpaceAfter, 0}},
+      {"sl", {Word::LineSpacing, 0}},
+      {"slmult", {Word::LineSpacingMultiple, 0}},
+      {"rtlpar", {Word::RtlPar, 0}},
       {"ltrpar", {Word::LtrPar, 0}},
-      {"intbl", {Word::InTable, 0}}, {"itap", {Word::TableDepth, 0}},
-      {"trowd", {Word::RowDefault, 0}}, {"cellx", {Word::CellEdge, 0}},
-      {"cell", {Word::Cell, 0}}, {"row", {Word::Row, 0}}, {"nestcell", {Word::NestedCell, 0}},
+      {"intbl", {Word::InTable, 0}},
+      {"itap", {Word::TableDepth, 0}},
+      {"trowd", {Word::RowDefault, 0}},
+      {"cellx", {Word::CellEdge, 0}},
+      {"cell", {Word::Cell, 0}},
+      {"row", {Word::Row, 0}},
+      {"nestcell", {Word::NestedCell, 0}},
       {"nestrow", {Word::NestedRow, 0}},
-      {"line", {Word::Line, 0}}, {"softline", {Word::Line, 0}}, {"tab", {Word::Tab, 0}},
-      {"emdash", {Word::Character, 0x2014}}, {"endash", {Word::Character, 0x2013}},
-      {"emspace", {Word::Character, 0x2003}}, {"enspace", {Word::Character, 0x2002}},
-      {"qmspace", {Word::Character, 0x2005}}, {"bullet", {Word::Character, 0x2022}},
-      {"lquote", {Word::Character, 0x2018}}, {"rquote", {Word::Character, 0x2019}},
-      {"ldblquote", {Word::Character, 0x201C}}, {"rdblquote", {Word::Character, 0x201D}},
-      {"zwj", {Word::Character, 0x200D}}, {"zwnj", {Word::Character, 0x200C}},
-      {"ltrmark", {Word::Character, 0x200E}}, {"rtlmark", {Word::Character, 0x200F}},
-      {"pngblip", {Word::PictPng, 0}}, {"jpegblip", {Word::PictJpeg, 0}},
-      {"emfblip", {Word::PictOther, 0}}, {"wmetafile", {Word::PictOther, 0}},
-      {"macpict", {Word::PictOther, 0}}, {"dibitmap", {Word::PictOther, 0}},
-      {"wbitmap", {Word::PictOther, 0}}, {"pmmetafile", {Word::PictOther, 0}},
-      {"picw", {Word::PictWidth, 0}}, {"pich", {Word::PictHeight, 0}},
-      {"picwgoal", {Word::PictGoalWidth, 0}}, {"pichgoal", {Word::PictGoalHeight, 0}},
-      {"picscalex", {Word::PictScaleX, 0}}, {"picscaley", {Word::PictScaleY, 0}},
+      {"line", {Word::Line, 0}},
+      {"softline", {Word::Line, 0}},
+      {"tab", {Word::Tab, 0}},
+      {"emdash", {Word::Character, 0x2014}},
+      {"endash", {Word::Character, 0x2013}},
+      {"emspace", {Word::Character, 0x2003}},
+      {"enspace", {Word::Character, 0x2002}},
+      {"qmspace", {Word::Character, 0x2005}},
+      {"bullet", {Word::Character, 0x2022}},
+      {"lquote", {Word::Character, 0x2018}},
+      {"rquote", {Word::Character, 0x2019}},
+      {"ldblquote", {Word::Character, 0x201C}},
+      {"rdblquote", {Word::Character, 0x201D}},
+      {"zwj", {Word::Character, 0x200D}},
+      {"zwnj", {Word::Character, 0x200C}},
+      {"ltrmark", {Word::Character, 0x200E}},
+      {"rtlmark", {Word::Character, 0x200F}},
+      {"pngblip", {Word::PictPng, 0}},
+      {"jpegblip", {Word::PictJpeg, 0}},
+      {"emfblip", {Word::PictOther, 0}},
+      {"wmetafile", {Word::PictOther, 0}},
+      {"macpict", {Word::PictOther, 0}},
+      {"dibitmap", {Word::PictOther, 0}},
+      {"wbitmap", {Word::PictOther, 0}},
+      {"pmmetafile", {Word::PictOther, 0}},
+      {"picw", {Word::PictWidth, 0}},
+      {"pich", {Word::PictHeight, 0}},
+      {"picwgoal", {Word::PictGoalWidth, 0}},
+      {"pichgoal", {Word::PictGoalHeight, 0}},
+      {"picscalex", {Word::PictScaleX, 0}},
+      {"picscaley", {Word::PictScaleY, 0}},
   };
   return words;
 }
 
 // Destinations whose content is never shown; they are skipped whole, starred or not.
 bool IsSkippedDestination(std::string_view name) {
-  static const std::unordered_set<std::string_view> names = {
-      "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
-      "footerr", "footerf", "footnote", "nonshppict", "listtable", "listoverridetable",
-      "revtbl", "rsidtbl", "pn", "pntxta", "pntxtb", "xe", "tc", "tcn", "txe", "rxe",
-      "bkmkstart", "bkmkend", "author", "title", "subject", "operator", "keywords", "comment",
-      "doccomm", "company", "category", "manager", "hlinkbase", "creatim", "revtim", "printim",
-      "buptim", "themedata", "colorschememapping", "latentstyles", "datastore", "xmlnstbl",
-      "mmathPr", "generator", "userprops", "docvar", "ftnsep", "ftnsepc", "aftnsep", "aftnsepc",
-      "ftncn", "aftncn", "annotation", "atnid", "atnauthor", "atnicn", "atnref", "atntime",
-      "atrfstart", "atrfend", "pgdsctbl", "filetbl", "shpinst", "sp", "sn", "sv", "fontemb",
-      "fontfile", "falt", "panose", "objdata", "objclass", "objname", "objalias", "objsect",
-      "objtime", "objitem", "objtopic", "do", "template", "picprop", "blipuid", "fldtype",
-      "formfield", "datafield", "background", "pgp", "protusertbl", "wgrffmtfilter", "fchars",
-      "lchars", "listpicture", "passwordhash", "password", "nesttableprops", "oldcprops",
-      "oldpprops", "oldtprops", "oldsprops", "pxe", "mhtmltag", "htmltag", "ebcstart",
-      "ebcend"};
+  static const std::unordered_set<std::string_view> names = {"stylesheet",
+                                                             "info",
+                                                             "header",
+                                                             "headerl",
+                                                             "headerr",
+                                                             "headerf",
+                                                             "footer",
+                                                             "footerl",
+                                                             "footerr",
+                                                             "footerf",
+                                                             "footnote",
+                                                             "nonshppict",
+                                                             "listtable",
+                                                             "listoverridetable",
+                                                             "revtbl",
+                                                             "rsidtbl",
+                                                             "pn",
+                                                             "pntxta",
+                                                             "pntxtb",
+                                                             "xe",
+                                                             "tc",
+                                                             "tcn",
+                                                             "txe",
+                                                             "rxe",
+                                                             "bkmkstart",
+                                                             "bkmkend",
+                                                             "author",
+                                                             "title",
+                                                             "subject",
+                                                             "operator",
+                                                             "keywords",
+                                                             "comment",
+                                                             "doccomm",
+                                                             "company",
+                                                             "category",
+                                                             "manager",
+                                                             "hlinkbase",
+                                                             "creatim",
+                                                             "revtim",
+                                                             "printim",
+                                                             "buptim",
+                                                             "themedata",
+                                                             "colorschememapping",
+                                                             "latentstyles",
+                                                             "datastore",
+                                                             "xmlnstbl",
+                                                             "mmathPr",
+                                                             "generator",
+                                                             "userprops",
+                                                             "docvar",
+                                                             "ftnsep",
+                                                             "ftnsepc",
+                                                             "aftnsep",
+                                                             "aftnsepc",
+                                                             "ftncn",
+                                                             "aftncn",
+                                                             "annotation",
+                                                             "atnid",
+                                                             "atnauthor",
+                                                             "atnicn",
+                                                             "atnref",
+                                                             "atntime",
+                                                             "atrfstart",
+                                                             "atrfend",
+                                                             "pgdsctbl",
+                                                             "filetbl",
+                                                             "shpinst",
+                                                             "sp",
+                                                             "sn",
+                                                             "sv",
+                                                             "fontemb",
+                                                             "fontfile",
+                                                             "falt",
+                                                             "panose",
+                                                             "objdata",
+                                                             "objclass",
+                                                             "objname",
+                                                             "objalias",
+                                                             "objsect",
+                                                             "objtime",
+                                                             "objitem",
+                                                             "objtopic",
+                                                             "do",
+                                                             "template",
+                                                             "picprop",
+                                                             "blipuid",
+                                                             "fldtype",
+                                                             "formfield",
+                                                             "datafield",
+                                                             "background",
+                                                             "pgp",
+                                                             "protusertbl",
+                                                             "wgrffmtfilter",
+                                                             "fchars",
+                                                             "lchars",
+                                                             "listpicture",
+                                                             "passwordhash",
+                                                             "password",
+                                                             "nesttableprops",
+                                                             "oldcprops",
+                                                             "oldpprops",
+                                                             "oldtprops",
+                                                             "oldsprops",
+                                                             "pxe",
+                                                             "mhtmltag",
+                                                             "htmltag",
+                                                             "ebcstart",
+                                                             "ebcend"};
   return names.count(name) != 0;
 }
 
 // Characters of the symbol fonts that word processors use for bullets, in Unicode.
 char16_t SymbolCharacter(unsigned char byte) {
   switch (byte) {
-    case 0xB7: return 0x2022;  // Symbol: bullet
-    case 0xA7: return 0x25AA;  // Wingdings: small square
-    case 0x6E: return 0x25A0;  // Wingdings: black square
-    case 0x71: return 0x2751;  // Wingdings: shadowed square
-    case 0x76: return 0x2756;  // Wingdings: diamond
-    case 0xD8: return 0x27A2;  // Wingdings: arrowhead
-    case 0xFC: return 0x2713;  // Wingdings: check mark
-    default: return 0;
+    case 0xB7:
+      return 0x2022;  // Symbol: bullet
+    case 0xA7:
+      return 0x25AA;  // Wingdings: small square
+    case 0x6E:
+      return 0x25A0;  // Wingdings: black square
+    case 0x71:
+      return 0x2751;  // Wingdings: shadowed square
+    case 0x76:
+      return 0x2756;  // Wingdings: diamond
+    case 0xD8:
+      return 0x27A2;  // Wingdings: arrowhead
+    case 0xFC:
+      return 0x2713;  // Wingdings: check mark
+    default:
+      return 0;
   }
 }
 
@@ -207,8 +421,7 @@ QString TRtfReader::DisplayedText(const QTextDocument &document) {
   QString text = document.toRawText();
   for (QChar &c : text) {
     const char16_t u = c.unicode();
-    if (u == QChar::ParagraphSeparator || u == QChar::LineSeparator || u == 0xFDD0 ||
-        u == 0xFDD1)
+    if (u == QChar::ParagraphSeparator || u == QChar::LineSeparator || u == 0xFDD0 || u == 0xFDD1)
       c = u'\n';
   }
   return text;
@@ -403,15 +616,27 @@ void TRtfReader::HandleWord(std::string_view name, bool hasParam, int32_t param)
     case Word::Rtf:
       if (name == "urtf") m_DocumentCodePage = 65001;
       break;
-    case Word::Ansi: m_DocumentCodePage = 1252; break;
-    case Word::Mac: m_DocumentCodePage = 10000; break;
-    case Word::Pc: m_DocumentCodePage = 437; break;
-    case Word::Pca: m_DocumentCodePage = 850; break;
+    case Word::Ansi:
+      m_DocumentCodePage = 1252;
+      break;
+    case Word::Mac:
+      m_DocumentCodePage = 10000;
+      break;
+    case Word::Pc:
+      m_DocumentCodePage = 437;
+      break;
+    case Word::Pca:
+      m_DocumentCodePage = 850;
+      break;
     case Word::AnsiCodePage:
       if (value > 0) m_DocumentCodePage = value;
       break;
-    case Word::DefaultFont: m_DefaultFont = value; break;
-    case Word::UnicodeSkip: state.unicodeSkip = std::clamp(value, 0, 255); break;
+    case Word::DefaultFont:
+      m_DefaultFont = value;
+      break;
+    case Word::UnicodeSkip:
+      state.unicodeSkip = std::clamp(value, 0, 255);
+      break;
     case Word::Unicode:
       // Values beyond 16 bits name no character.
       EmitCharacter(value < -32768 || value > 65535
@@ -437,27 +662,45 @@ void TRtfReader::HandleWord(std::string_view name, bool hasParam, int32_t param)
     case Word::FontCodePage:
       if (state.destination == Destination::FontTable) m_PendingFont.codePage = value;
       break;
-    case Word::Red: m_Red = std::clamp(value, 0, 255); break;
-    case Word::Green: m_Green = std::clamp(value, 0, 255); break;
-    case Word::Blue: m_Blue = std::clamp(value, 0, 255); break;
+    case Word::Red:
+      m_Red = std::clamp(value, 0, 255);
+      break;
+    case Word::Green:
+      m_Green = std::clamp(value, 0, 255);
+      break;
+    case Word::Blue:
+      m_Blue = std::clamp(value, 0, 255);
+      break;
 
     case Word::Plain:
       chars = PlainFormat();
       state.fontIndex = -1;
       state.hidden = false;
       break;
-    case Word::Bold: chars.setFontWeight(on ? QFont::Bold : QFont::Normal); break;
-    case Word::Italic: chars.setFontItalic(on); break;
-    case Word::Underline: chars.setFontUnderline(on); break;
-    case Word::UnderlineNone: chars.setFontUnderline(false); break;
-    case Word::Strike: chars.setFontStrikeOut(on); break;
+    case Word::Bold:
+      chars.setFontWeight(on ? QFont::Bold : QFont::Normal);
+      break;
+    case Word::Italic:
+      chars.setFontItalic(on);
+      break;
+    case Word::Underline:
+      chars.setFontUnderline(on);
+      break;
+    case Word::UnderlineNone:
+      chars.setFontUnderline(false);
+      break;
+    case Word::Strike:
+      chars.setFontStrikeOut(on);
+      break;
     case Word::Caps:
       chars.setFontCapitalization(on ? QFont::AllUppercase : QFont::MixedCase);
       break;
     case Word::SmallCaps:
       chars.setFontCapitalization(on ? QFont::SmallCaps : QFont::MixedCase);
       break;
-    case Word::Hidden: state.hidden = on; break;
+    case Word::Hidden:
+      state.hidden = on;
+      break;
     case Word::FontSize:
       // Half points; a missing or absurd size falls back to the RTF default of 12 points.
       chars.setFontPointSize(value > 0 ? std::min(value, 3276) / 2.0 : 12.0);
@@ -482,7 +725,9 @@ void TRtfReader::HandleWord(std::string_view name, bool hasParam, int32_t param)
       chars.setVerticalAlignment(on ? QTextCharFormat::AlignSubScript
                                     : QTextCharFormat::AlignNormal);
       break;
-    case Word::NoSuperSub: chars.setVerticalAlignment(QTextCharFormat::AlignNormal); break;
+    case Word::NoSuperSub:
+      chars.setVerticalAlignment(QTextCharFormat::AlignNormal);
+      break;
     case Word::Up:
       chars.setVerticalAlignment(value != 0 ? QTextCharFormat::AlignSuperScript
                                             : QTextCharFormat::AlignNormal);
@@ -498,16 +743,36 @@ void TRtfReader::HandleWord(std::string_view name, bool hasParam, int32_t param)
       state.lineSpacing = 0;
       state.lineSpacingMultiple = false;
       break;
-    case Word::Par: EndParagraph(); break;
-    case Word::AlignLeft: block.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); break;
-    case Word::AlignCenter: block.setAlignment(Qt::AlignHCenter); break;
-    case Word::AlignRight: block.setAlignment(Qt::AlignRight | Qt::AlignAbsolute); break;
-    case Word::AlignJustify: block.setAlignment(Qt::AlignJustify); break;
-    case Word::LeftIndent: block.setLeftMargin(std::max(0.0, pixels)); break;
-    case Word::RightIndent: block.setRightMargin(std::max(0.0, pixels)); break;
-    case Word::FirstIndent: block.setTextIndent(pixels); break;
-    case Word::SpaceBefore: block.setTopMargin(std::max(0.0, pixels)); break;
-    case Word::SpaceAfter: block.setBottomMargin(std::max(0.0, pixels)); break;
+    case Word::Par:
+      EndParagraph();
+      break;
+    case Word::AlignLeft:
+      block.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+      break;
+    case Word::AlignCenter:
+      block.setAlignment(Qt::AlignHCenter);
+      break;
+    case Word::AlignRight:
+      block.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+      break;
+    case Word::AlignJustify:
+      block.setAlignment(Qt::AlignJustify);
+      break;
+    case Word::LeftIndent:
+      block.setLeftMargin(std::max(0.0, pixels));
+      break;
+    case Word::RightIndent:
+      block.setRightMargin(std::max(0.0, pixels));
+      break;
+    case Word::FirstIndent:
+      block.setTextIndent(pixels);
+      break;
+    case Word::SpaceBefore:
+      block.setTopMargin(std::max(0.0, pixels));
+      break;
+    case Word::SpaceAfter:
+      block.setBottomMargin(std::max(0.0, pixels));
+      break;
     case Word::LineSpacing:
       state.lineSpacing = value;
       ApplyLineSpacing(state);
@@ -516,36 +781,75 @@ void TRtfReader::HandleWord(std::string_view name, bool hasParam, int32_t param)
       state.lineSpacingMultiple = on;
       ApplyLineSpacing(state);
       break;
-    case Word::RtlPar: block.setLayoutDirection(Qt::RightToLeft); break;
-    case Word::LtrPar: block.setLayoutDirection(Qt::LeftToRight); break;
+    case Word::RtlPar:
+      block.setLayoutDirection(Qt::RightToLeft);
+      break;
+    case Word::LtrPar:
+      block.setLayoutDirection(Qt::LeftToRight);
+      break;
 
-    case Word::InTable: state.inTable = true; break;
-    case Word::TableDepth: state.inTable = value > 0; break;
-    case Word::RowDefault: m_RowColumns = 0; break;
-    case Word::CellEdge: m_RowColumns = std::min(m_RowColumns + 1, 1 << 16); break;
+    case Word::InTable:
+      state.inTable = true;
+      break;
+    case Word::TableDepth:
+      state.inTable = value > 0;
+      break;
+    case Word::RowDefault:
+      m_RowColumns = 0;
+      break;
+    case Word::CellEdge:
+      m_RowColumns = std::min(m_RowColumns + 1, 1 << 16);
+      break;
     case Word::Cell:
-      if (state.destination == Destination::Text)
-        m_Builder.EndCell(block, m_RowColumns);
+      if (state.destination == Destination::Text) m_Builder.EndCell(block, m_RowColumns);
       break;
     case Word::Row:
       if (state.destination == Destination::Text) m_Builder.EndRow();
       break;
-    case Word::NestedCell: EmitCharacter(u'\t'); break;
-    case Word::NestedRow: EndParagraph(); break;
+    case Word::NestedCell:
+      EmitCharacter(u'\t');
+      break;
+    case Word::NestedRow:
+      EndParagraph();
+      break;
 
-    case Word::Line: EmitCharacter(QChar::LineSeparator); break;
-    case Word::Tab: EmitCharacter(u'\t'); break;
-    case Word::Character: EmitCharacter(it->second.character); break;
+    case Word::Line:
+      EmitCharacter(QChar::LineSeparator);
+      break;
+    case Word::Tab:
+      EmitCharacter(u'\t');
+      break;
+    case Word::Character:
+      EmitCharacter(it->second.character);
+      break;
 
-    case Word::PictPng: m_Picture.type = Picture::Type::Png; break;
-    case Word::PictJpeg: m_Picture.type = Picture::Type::Jpeg; break;
-    case Word::PictOther: m_Picture.type = Picture::Type::Unknown; break;
-    case Word::PictWidth: m_Picture.width = value; break;
-    case Word::PictHeight: m_Picture.height = value; break;
-    case Word::PictGoalWidth: m_Picture.goalWidth = value; break;
-    case Word::PictGoalHeight: m_Picture.goalHeight = value; break;
-    case Word::PictScaleX: m_Picture.scaleX = value; break;
-    case Word::PictScaleY: m_Picture.scaleY = value; break;
+    case Word::PictPng:
+      m_Picture.type = Picture::Type::Png;
+      break;
+    case Word::PictJpeg:
+      m_Picture.type = Picture::Type::Jpeg;
+      break;
+    case Word::PictOther:
+      m_Picture.type = Picture::Type::Unknown;
+      break;
+    case Word::PictWidth:
+      m_Picture.width = value;
+      break;
+    case Word::PictHeight:
+      m_Picture.height = value;
+      break;
+    case Word::PictGoalWidth:
+      m_Picture.goalWidth = value;
+      break;
+    case Word::PictGoalHeight:
+      m_Picture.goalHeight = value;
+      break;
+    case Word::PictScaleX:
+      m_Picture.scaleX = value;
+      break;
+    case Word::PictScaleY:
+      m_Picture.scaleY = value;
+      break;
   }
 }
 
@@ -563,11 +867,20 @@ void TRtfReader::HandleSymbol(char symbol) {
       FlushBytes();
       break;
     }
-    case '~': EmitCharacter(0x00A0); break;
-    case '-': EmitCharacter(0x00AD); break;
-    case '_': EmitCharacter(0x2011); break;
-    case '\t': EmitCharacter(u'\t'); break;
-    default: break;  // \| \: and the unknown symbols show nothing
+    case '~':
+      EmitCharacter(0x00A0);
+      break;
+    case '-':
+      EmitCharacter(0x00AD);
+      break;
+    case '_':
+      EmitCharacter(0x2011);
+      break;
+    case '\t':
+      EmitCharacter(u'\t');
+      break;
+    default:
+      break;  // \| \: and the unknown symbols show nothing
   }
 }
 
@@ -597,9 +910,12 @@ void TRtfReader::AddBytes(std::string_view bytes) {
     case Destination::Picture:
       for (char c : bytes) {
         int nibble = -1;
-        if (c >= '0' && c <= '9') nibble = c - '0';
-        else if (c >= 'a' && c <= 'f') nibble = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') nibble = c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+          nibble = c - '0';
+        else if (c >= 'a' && c <= 'f')
+          nibble = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+          nibble = c - 'A' + 10;
         if (nibble < 0) continue;
         if (m_Picture.pendingNibble < 0) {
           m_Picture.pendingNibble = nibble;
@@ -716,8 +1032,8 @@ void TRtfReader::CommitFont() {
   if (pending.index >= 0 && !m_Fonts.contains(pending.index)) {
     Font font;
     font.symbol = pending.charset == 2;
-    font.codePage = pending.codePage > 0 ? pending.codePage
-                                         : TRtfCodePage::CodePageOfCharset(pending.charset);
+    font.codePage =
+        pending.codePage > 0 ? pending.codePage : TRtfCodePage::CodePageOfCharset(pending.charset);
     // A font's name is written in the font's own character set.
     const std::string_view name(pending.name);
     const int codePage = font.codePage > 0 ? font.codePage : m_DocumentCodePage;

@@ -39,8 +39,8 @@ class TRtfReader {
 
  private:
   enum class Destination : uint8_t {
-    Text,              // shown
-    Hidden,            // not shown, but a result group inside it may be (\object, \shp, \upr)
+    Text,    // shown
+    Hidden,  // not shown, but a result group inside it may be (\object, \shp, \upr)
     FontTable,
     ColorTable,
     FieldInstruction,
@@ -49,17 +49,17 @@ class TRtfReader {
 
   struct State {
     Destination destination = Destination::Text;
-    bool hidden = false;            // \v
-    bool inTable = false;           // \intbl
+    bool hidden = false;   // \v
+    bool inTable = false;  // \intbl
     bool startsFieldInstruction = false;
     bool startsPicture = false;
-    int fontIndex = -1;             // -1: the document's default font
-    int unicodeSkip = 1;            // \uc
-    int lineSpacing = 0;            // \sl
+    int fontIndex = -1;                // -1: the document's default font
+    int unicodeSkip = 1;               // \uc
+    int lineSpacing = 0;               // \sl
     bool lineSpacingMultiple = false;  // \slmult
     QTextCharFormat charFormat;
     QTextBlockFormat blockFormat;
-    QString linkTarget;             // text in a hyperlink field's result links here
+    QString linkTarget;  // text in a hyperlink field's result links here
   };
 
   struct Font {
@@ -120,8 +120,8 @@ class TRtfReader {
   std::vector<State> m_Stack;
   int m_DepthOverflow = 0;  // groups opened beyond kMaxGroupDepth and not yet closed
   bool m_StarPending = false;
-  int m_SkipCount = 0;      // characters still to skip after \u
-  std::string m_Bytes;      // text bytes not yet decoded
+  int m_SkipCount = 0;  // characters still to skip after \u
+  std::string m_Bytes;  // text bytes not yet decoded
   QString m_Decoded;
 
   int m_DocumentCodePage = 1252;

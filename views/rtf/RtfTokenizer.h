@@ -9,14 +9,14 @@
 class TRtfTokenizer {
  public:
   enum class Kind {
-    End,           // no more input
-    GroupOpen,     // "{"
-    GroupClose,    // "}"
-    ControlWord,   // "\name" with an optional numeric parameter
-    ControlSymbol, // "\" followed by one non-letter (not "'")
-    HexByte,       // "\'hh": one byte
-    Text,          // a run of plain bytes (line ends excluded)
-    Binary,        // the data of "\binN"
+    End,            // no more input
+    GroupOpen,      // "{"
+    GroupClose,     // "}"
+    ControlWord,    // "\name" with an optional numeric parameter
+    ControlSymbol,  // "\" followed by one non-letter (not "'")
+    HexByte,        // "\'hh": one byte
+    Text,           // a run of plain bytes (line ends excluded)
+    Binary,         // the data of "\binN"
   };
 
   struct Token {

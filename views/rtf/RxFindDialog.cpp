@@ -53,6 +53,12 @@ void TRxFindDialog::SetFindText(const QString &text) {
   m_Text->setFocus();
 }
 
-QString TRxFindDialog::FindText() const { return m_Text->text(); }
-bool TRxFindDialog::MatchCase() const { return m_MatchCase->isChecked(); }
-bool TRxFindDialog::WholeWord() const { return m_WholeWord->isChecked(); }
+QString TRxFindDialog::FindText() const {
+  return m_Text->text();
+}
+bool TRxFindDialog::MatchCase() const {
+  return m_MatchCase->isChecked();
+}
+bool TRxFindDialog::WholeWord() const {
+  return m_WholeWord->isChecked();
+}

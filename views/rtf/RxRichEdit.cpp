@@ -74,7 +74,9 @@ bool TRxRichEdit::LoadFromFile(const QString &path) {
   return true;
 }
 
-void TRxRichEdit::Clear() { LoadFromData(QByteArray()); }
+void TRxRichEdit::Clear() {
+  LoadFromData(QByteArray());
+}
 
 void TRxRichEdit::SetPlainText(bool on) {
   if (m_PlainText == on) return;
@@ -92,7 +94,9 @@ void TRxRichEdit::SetWordWrap(bool on) {
   setLineWrapMode(on ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
 }
 
-bool TRxRichEdit::WordWrap() const { return lineWrapMode() != QTextEdit::NoWrap; }
+bool TRxRichEdit::WordWrap() const {
+  return lineWrapMode() != QTextEdit::NoWrap;
+}
 
 void TRxRichEdit::SetDefaultAttributes(const QFont &font, const QColor &color) {
   m_DefaultFont = font;
@@ -163,9 +167,13 @@ void TRxRichEdit::DetectLinks(QTextDocument *document) {
   cursor.endEditBlock();
 }
 
-QString TRxRichEdit::Text() const { return TRtfReader::DisplayedText(*document()); }
+QString TRxRichEdit::Text() const {
+  return TRtfReader::DisplayedText(*document());
+}
 
-int TRxRichEdit::SelStart() const { return textCursor().selectionStart(); }
+int TRxRichEdit::SelStart() const {
+  return textCursor().selectionStart();
+}
 
 int TRxRichEdit::SelLength() const {
   const QTextCursor cursor = textCursor();
@@ -271,8 +279,8 @@ void TRxRichEdit::mouseMoveEvent(QMouseEvent *event) {
       wordEdge(m_DragAnchor, QTextCursor::StartOfWord))
     return;
   const bool forward = position > m_DragAnchor;
-  const int anchor = wordEdge(m_DragAnchor, forward ? QTextCursor::StartOfWord
-                                                    : QTextCursor::EndOfWord);
+  const int anchor =
+      wordEdge(m_DragAnchor, forward ? QTextCursor::StartOfWord : QTextCursor::EndOfWord);
   const int end = wordEdge(position, forward ? QTextCursor::EndOfWord : QTextCursor::StartOfWord);
   QTextCursor selection(document());
   selection.setPosition(anchor);

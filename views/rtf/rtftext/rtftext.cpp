@@ -15,8 +15,7 @@ int main(int argc, char **argv) {
   }
   QFile file(QString::fromLocal8Bit(argv[1]));
   if (!file.open(QIODevice::ReadOnly)) {
-    std::fprintf(stderr, "rtftext: cannot read %s: %s\n", argv[1],
-                 qPrintable(file.errorString()));
+    std::fprintf(stderr, "rtftext: cannot read %s: %s\n", argv[1], qPrintable(file.errorString()));
     return 1;
   }
   const QByteArray data = file.readAll();

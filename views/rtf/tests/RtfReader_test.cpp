@@ -25,7 +25,9 @@ QByteArray Fixture(const char *name) {
   return file.readAll();
 }
 
-QString Text(const QTextDocument &document) { return TRtfReader::DisplayedText(document); }
+QString Text(const QTextDocument &document) {
+  return TRtfReader::DisplayedText(document);
+}
 
 // The format of the first character of the first occurrence of word.
 QTextCharFormat FormatOf(QTextDocument &document, const QString &word) {
@@ -82,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({\stylesheet{\s1 Heading;}}{\info{\title T}{\author A}})"
                  R"({\header H}{\footer F}{\*\generator G;}text})",
                  u"text"},
-        TextCase{"UnicodeWithSkip", R"({\rtf1\uc1 a\u8364?b\u-3913?c\u70000 d})", u"a\u20acb\uf0b7c\ufffd"},
+        TextCase{"UnicodeWithSkip", R"({\rtf1\uc1 a\u8364?b\u-3913?c\u70000 d})",
+                 u"a\u20acb\uf0b7c\ufffd"},
         TextCase{"UnicodeSkipZero", R"({\rtf1\uc0 a\u8364 b})", u"a\u20acb"},
         TextCase{"UnicodeSkipCountsHexAndWords", R"({\rtf1\uc2 \u8364\'80\'80x\u8364\tab\par y})",
                  u"\u20acx\u20acy"},
@@ -90,8 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"UnicodeSurrogatePair", R"({\rtf1\uc1\u-10179?\u-8704?})", u"\U0001F600"},
         TextCase{"HexInWesternCodePage", R"({\rtf1\ansi caf\'e9 \'80\'85})",
                  u"caf\u00e9 \u20ac\u2026"},
-        TextCase{"UnknownCodePageReadAsWestern", R"({\rtf1\ansi\ansicpg1 caf\'e9})",
-                 u"caf\u00e9"},
+        TextCase{"UnknownCodePageReadAsWestern", R"({\rtf1\ansi\ansicpg1 caf\'e9})", u"caf\u00e9"},
         TextCase{"UndefinedByteIsReplacement", R"({\rtf1\ansi a\'81b})", u"a\ufffdb"},
         TextCase{"CyrillicFontCharset",
                  R"({\rtf1\ansi{\fonttbl{\f0 Arial;}{\f1\fcharset204 Arial Cyr;}})"
@@ -99,15 +101,16 @@ INSTANTIATE_TEST_SUITE_P(
                  u"\u041f\u0440\u0438\u00e9"},
         TextCase{"HiddenText", R"({\rtf1 a{\v hidden}b\v c\v0 d})", u"abd"},
         TextCase{"BinarySkippedByLength", "{\\rtf1 a\\bin4 {}\\\\b}", u"ab"},
-        TextCase{"BulletsFromListText",
-                 R"({\rtf1{\listtext 1.\tab}one\par{\*\pn\pnlvlbody{\pntxta .}}{\pntext 2.\tab}two})",
-                 u"1.\tone\n2.\ttwo"},
+        TextCase{
+            "BulletsFromListText",
+            R"({\rtf1{\listtext 1.\tab}one\par{\*\pn\pnlvlbody{\pntxta .}}{\pntext 2.\tab}two})",
+            u"1.\tone\n2.\ttwo"},
         TextCase{"FieldShowsResult", R"({\rtf1 p{\field{\*\fldinst PAGE }{\fldrslt 3}}})", u"p3"},
         TextCase{"ObjectShowsResult",
                  R"({\rtf1 a{\object\objemb{\*\objclass Paint}{\objdata 0102}{\result b}}c})",
                  u"abc"},
-        TextCase{"UnicodeAlternativeOfUpr",
-                 R"({\rtf1 {\upr{ansi text}{\*\ud{unicode text}}}})", u"unicode text"},
+        TextCase{"UnicodeAlternativeOfUpr", R"({\rtf1 {\upr{ansi text}{\*\ud{unicode text}}}})",
+                 u"unicode text"},
         TextCase{"TextAfterTheNoteIgnored", R"({\rtf1 a}b)", u"a"},
         TextCase{"NestedCellsFlattened", R"({\rtf1 a\nestcell b\nestrow c})", u"a\tb\nc"}),
     [](const testing::TestParamInfo<TextCase> &info) { return info.param.name; });
@@ -148,12 +151,12 @@ INSTANTIATE_TEST_SUITE_P(
                      return f.fontItalic() && f.fontWeight() == QFont::Normal;
                    }},
         FormatCase{"under", [](const QTextCharFormat &f) { return f.fontUnderline(); }},
-        FormatCase{"strike",
-                   [](const QTextCharFormat &f) { return f.fontStrikeOut() && !f.fontUnderline(); }},
-        FormatCase{"red",
-                   [](const QTextCharFormat &f) {
-                     return f.foreground().color() == QColor(255, 0, 0);
-                   }},
+        FormatCase{
+            "strike",
+            [](const QTextCharFormat &f) { return f.fontStrikeOut() && !f.fontUnderline(); }},
+        FormatCase{
+            "red",
+            [](const QTextCharFormat &f) { return f.foreground().color() == QColor(255, 0, 0); }},
         FormatCase{"big",
                    [](const QTextCharFormat &f) {
                      return f.fontPointSize() == 16 && !f.hasProperty(QTextFormat::ForegroundBrush);
@@ -187,14 +190,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RtfReaderTest, ParagraphFormatsOfARichTextControl) {
   auto document = ReadNote(Fixture("wordpad_formats.rtf"));
-  EXPECT_EQ(Text(*document),
-            u"Plain bold italic under strike\n"
-            u"red big arial x2 H2O marked\n"
-            u"\u2022\tfirst item\n"
-            u"\u2022\tsecond item\n"
-            u"centered\n"
-            u"right\u2028next line\n"
-            u"caf\u00e9 \u20ac \u201cquoted\u201d a\u00a0b\tc\u2014d"_qs.replace(QChar(0x2028), u'\n'));
+  EXPECT_EQ(
+      Text(*document),
+      u"Plain bold italic under strike\n"
+      u"red big arial x2 H2O marked\n"
+      u"\u2022\tfirst item\n"
+      u"\u2022\tsecond item\n"
+      u"centered\n"
+      u"right\u2028next line\n"
+      u"caf\u00e9 \u20ac \u201cquoted\u201d a\u00a0b\tc\u2014d"_qs.replace(QChar(0x2028), u'\n'));
   EXPECT_EQ(BlockFormatOf(*document, "centered").alignment(), Qt::AlignHCenter);
   EXPECT_TRUE(BlockFormatOf(*document, "right").alignment() & Qt::AlignRight);
   const QTextBlockFormat item = BlockFormatOf(*document, "first item");
@@ -261,8 +265,7 @@ TEST(RtfReaderTest, TablesBecomeTables) {
 
 TEST(RtfReaderTest, PicturesShownOrPlaceheld) {
   auto document = ReadNote(Fixture("libreoffice_picture.rtf"));
-  EXPECT_EQ(Text(*document),
-            u"Before picture \ufffc after picture.\nMetafile \ufffcend."_qs);
+  EXPECT_EQ(Text(*document), u"Before picture \ufffc after picture.\nMetafile \ufffcend."_qs);
   const QTextCharFormat png = FormatOf(*document, u"\ufffc after"_qs);
   ASSERT_TRUE(png.isImageFormat());
   const QTextImageFormat image = png.toImageFormat();
@@ -278,8 +281,8 @@ TEST(RtfReaderTest, PicturesShownOrPlaceheld) {
   ASSERT_TRUE(emf.isImageFormat());
   EXPECT_NE(emf.toImageFormat().name(), image.name());
   EXPECT_EQ(emf.toImageFormat().width(), 100);
-  EXPECT_TRUE(document->resource(QTextDocument::ImageResource, QUrl(emf.toImageFormat().name()))
-                  .isValid());
+  EXPECT_TRUE(
+      document->resource(QTextDocument::ImageResource, QUrl(emf.toImageFormat().name())).isValid());
 }
 
 TEST(RtfReaderTest, DisplayedTextMatchesDocumentPositions) {
@@ -350,19 +353,14 @@ INSTANTIATE_TEST_SUITE_P(
                              "b}";
                     },
                     [](const QString &t) { return t == "adeepb"; }},
-        HostileCase{"DeepFormatsDoNotLeakOut",
-                    [] {
-                      return "{\\rtf1 " + Repeated("{\\b ", 5000) + "x" + Repeated("}", 5000) +
-                             "y}";
-                    },
-                    [](const QString &t) { return t == "xy"; }},
+        HostileCase{
+            "DeepFormatsDoNotLeakOut",
+            [] { return "{\\rtf1 " + Repeated("{\\b ", 5000) + "x" + Repeated("}", 5000) + "y}"; },
+            [](const QString &t) { return t == "xy"; }},
         HostileCase{"DeeplyNestedSkippedDestination",
-                    [] {
-                      return "{\\rtf1 a{\\*\\foo " + Repeated("{", 200000) + "}b";
-                    },
+                    [] { return "{\\rtf1 a{\\*\\foo " + Repeated("{", 200000) + "}b"; },
                     [](const QString &t) { return t == "a"; }},
-        HostileCase{"UnbalancedClosingBraces",
-                    [] { return QByteArray("{\\rtf1 a}}}}}}b"); },
+        HostileCase{"UnbalancedClosingBraces", [] { return QByteArray("{\\rtf1 a}}}}}}b"); },
                     [](const QString &t) { return t == "a"; }},
         HostileCase{"UnclosedGroups",
                     [] { return QByteArray("{\\rtf1 a{\\b b{\\i c{\\pict\\pngblip 89504e"); },
@@ -370,8 +368,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"ThirtyDigitNumbers",
                     [] {
                       const QByteArray n = "123456789012345678901234567890";
-                      return "{\\rtf1 a\\fs" + n + " b\\u" + n + " \\f" + n +
-                             " c\\cf-" + n + " d\\li" + n + " e\\trowd\\cellx" + n +
+                      return "{\\rtf1 a\\fs" + n + " b\\u" + n + " \\f" + n + " c\\cf-" + n +
+                             " d\\li" + n + " e\\trowd\\cellx" + n +
                              "\\intbl f\\cell\\row\\pard\\picw" + n + " g}";
                     },
                     [](const QString &t) { return t.startsWith("ab") && t.endsWith("g"); }},
@@ -379,9 +377,11 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const QString &t) { return t == "a"; }},
         HostileCase{"TruncatedHexOneDigit", [] { return QByteArray("{\\rtf1 a\\'4"); },
                     [](const QString &t) { return t == u"a\u0004"_qs; }},
-        HostileCase{"HexWithoutDigits", [] { return "{\\rtf1 a" + Repeated("\\'", 100000) + " x}"; },
+        HostileCase{"HexWithoutDigits",
+                    [] { return "{\\rtf1 a" + Repeated("\\'", 100000) + " x}"; },
                     [](const QString &t) { return t == "a x"; }},
-        HostileCase{"HugeUnicodeSkip", [] { return QByteArray("{\\rtf1 {\\uc999999999999 \\u65 bcd}e}"); },
+        HostileCase{"HugeUnicodeSkip",
+                    [] { return QByteArray("{\\rtf1 {\\uc999999999999 \\u65 bcd}e}"); },
                     [](const QString &t) { return t == "Ae"; }},
         HostileCase{"TruncatedDoubleByte",
                     [] { return QByteArray("{\\rtf1\\ansi\\ansicpg936 a\\'d6}"); },
@@ -404,9 +404,10 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const QString &t) { return t.count(u'x') == 20000; }},
         HostileCase{"ManyParagraphs", [] { return "{\\rtf1 " + Repeated("\\par ", 100000) + "}"; },
                     [](const QString &t) { return t.size() == 99999; }},
-        HostileCase{"FieldInstructionWithoutEnd",
-                    [] { return "{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"" + Repeated("a", 100000); },
-                    [](const QString &t) { return t.isEmpty(); }},
+        HostileCase{
+            "FieldInstructionWithoutEnd",
+            [] { return "{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"" + Repeated("a", 100000); },
+            [](const QString &t) { return t.isEmpty(); }},
         HostileCase{"PictureWithGarbage",
                     [] {
                       return QByteArray(

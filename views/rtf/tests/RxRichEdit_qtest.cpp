@@ -1,5 +1,3 @@
-#include "RxRichEdit.h"
-
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -8,6 +6,7 @@
 #include <QUrl>
 
 #include "RxFindDialog.h"
+#include "RxRichEdit.h"
 
 namespace {
 
@@ -108,7 +107,8 @@ void RxRichEditTest::DetectsLinks_data() {
   QTest::addColumn<QString>("link");
   QTest::newRow("web") << QByteArray("see http://example.com/a%20b. Then") << "http"
                        << "http://example.com/a%20b";
-  QTest::newRow("www") << QByteArray("at www.example.com, or") << "www" << "www.example.com";
+  QTest::newRow("www") << QByteArray("at www.example.com, or") << "www"
+                       << "www.example.com";
   QTest::newRow("mail") << QByteArray("{\\rtf1 write to mailto:me@example.com}") << "mailto"
                         << "mailto:me@example.com";
   QTest::newRow("file") << QByteArray("open (file://server/share/x.txt)") << "file"
@@ -144,10 +144,10 @@ void RxRichEditTest::LinkClickReportsTheLink_data() {
   QTest::addColumn<QString>("link");
   QTest::newRow("detected") << QByteArray("go http://example.com/a%20b now") << "example"
                             << "http://example.com/a%20b";
-  QTest::newRow("field") << QByteArray(
-                                R"({\rtf1 go {\field{\*\fldinst HYPERLINK "mailto:a@b.c"})"
-                                R"({\fldrslt write}} now})")
-                         << "write" << "mailto:a@b.c";
+  QTest::newRow("field") << QByteArray(R"({\rtf1 go {\field{\*\fldinst HYPERLINK "mailto:a@b.c"})"
+                                       R"({\fldrslt write}} now})")
+                         << "write"
+                         << "mailto:a@b.c";
 }
 
 void RxRichEditTest::LinkClickReportsTheLink() {
