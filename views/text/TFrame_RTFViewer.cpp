@@ -26,8 +26,7 @@ bool StartsWithNoCase(const QString &text, QLatin1StringView prefix) {
 
 }  // namespace
 
-TFrame_RTFViewer::TFrame_RTFViewer(__TViewerOptions *options, ITextPaneHost *host,
-                                   QWidget *parent)
+TFrame_RTFViewer::TFrame_RTFViewer(__TViewerOptions *options, ITextPaneHost *host, QWidget *parent)
     : TViewerFrame(parent), FOptions(options), FHost(host) {
   setObjectName(QStringLiteral("Frame_RTFViewer"));
   setFocusPolicy(Qt::StrongFocus);
@@ -98,8 +97,9 @@ void TFrame_RTFViewer::BuildMenus() {
                               &TFrame_RTFViewer::Menu_OpenAsURLClick);
   Menu_OpenAsURL->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Return));
   PopMenu_RTF->addSeparator();
-  Menu_SelectAll = AddCommand(PopMenu_RTF, "Menu_SelectAll", "Select All",
-                              "Select all text and objects", &TFrame_RTFViewer::Menu_SelectAllClick);
+  Menu_SelectAll =
+      AddCommand(PopMenu_RTF, "Menu_SelectAll", "Select All", "Select all text and objects",
+                 &TFrame_RTFViewer::Menu_SelectAllClick);
   Menu_SelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
   connect(PopMenu_RTF, &QMenu::aboutToShow, this, &TFrame_RTFViewer::PopMenu_RTFPopup);
 
@@ -108,8 +108,7 @@ void TFrame_RTFViewer::BuildMenus() {
   auto *find = new QShortcut(Menu_FindText->shortcut(), RxRichEdit1);
   find->setContext(Qt::WidgetShortcut);
   connect(find, &QShortcut::activated, this, [this] {
-    if (FHost && FHost->DocumentOpen() && !RxRichEdit1->document()->isEmpty())
-      Menu_FindTextClick();
+    if (FHost && FHost->DocumentOpen() && !RxRichEdit1->document()->isEmpty()) Menu_FindTextClick();
   });
   for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Return),
                                    QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Enter)}) {
@@ -123,7 +122,9 @@ void TFrame_RTFViewer::BuildMenus() {
 
 // ---- text ----
 
-void TFrame_RTFViewer::Clear() { RxRichEdit1->Clear(); }
+void TFrame_RTFViewer::Clear() {
+  RxRichEdit1->Clear();
+}
 
 void TFrame_RTFViewer::ResetTextFormat() {
   const QString description = FOptions ? FOptions->TextDefFont() : QString();
@@ -186,7 +187,9 @@ void TFrame_RTFViewer::RxRichEdit1MouseDown(Qt::MouseButton button, const QPoint
   PopMenu_RTF->popup(RxRichEdit1->mapToGlobal(at));
 }
 
-void TFrame_RTFViewer::RxRichEdit1SelectionChange() { ShowCaretPosition(); }
+void TFrame_RTFViewer::RxRichEdit1SelectionChange() {
+  ShowCaretPosition();
+}
 
 void TFrame_RTFViewer::RxRichEdit1TextNotFound() {
   MyTools::MsgBox(QStringLiteral("Text not found in the rest content!"));
@@ -280,11 +283,17 @@ void TFrame_RTFViewer::PopMenu_RTFPopup() {
   Menu_FindText->setEnabled(open && hasText);
 }
 
-void TFrame_RTFViewer::Menu_CopyClick() { RxRichEdit1->copy(); }
+void TFrame_RTFViewer::Menu_CopyClick() {
+  RxRichEdit1->copy();
+}
 
-void TFrame_RTFViewer::Menu_SelectAllClick() { RxRichEdit1->selectAll(); }
+void TFrame_RTFViewer::Menu_SelectAllClick() {
+  RxRichEdit1->selectAll();
+}
 
-void TFrame_RTFViewer::Menu_FindTextClick() { RxRichEdit1->ShowFindDialog(QString()); }
+void TFrame_RTFViewer::Menu_FindTextClick() {
+  RxRichEdit1->ShowFindDialog(QString());
+}
 
 void TFrame_RTFViewer::Menu_OpenAsURLClick() {
   if (!SelectionIsAddress()) return;

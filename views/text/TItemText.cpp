@@ -71,11 +71,9 @@ void ReadLines(const QString &path, const std::function<bool(const QByteArray &)
 bool ScanLinkInfo(const QByteArray &line, __TLinkFileInfo &info) {
   unsigned int words[9];
   if (std::sscanf(line.constData(), "FileInfo=%x,%x,%x,%x,%x,%x,%x,%x,%x", &words[0], &words[1],
-                  &words[2], &words[3], &words[4], &words[5], &words[6], &words[7],
-                  &words[8]) != 9)
+                  &words[2], &words[3], &words[4], &words[5], &words[6], &words[7], &words[8]) != 9)
     return false;
-  info = {words[0], words[1], words[2], words[3], words[4],
-          words[5], words[6], words[7], words[8]};
+  info = {words[0], words[1], words[2], words[3], words[4], words[5], words[6], words[7], words[8]};
   return true;
 }
 
@@ -96,9 +94,13 @@ class TOnExit {
 TItemText::TItemText(TOutline *outline, TFrame_RTFViewer *pane, ITextPaneHost *host)
     : FOutline(outline), FPane(pane), FHost(host) {}
 
-const TVSK_DllWrapper *TItemText::Engine() const { return FOutline ? FOutline->Engine() : nullptr; }
+const TVSK_DllWrapper *TItemText::Engine() const {
+  return FOutline ? FOutline->Engine() : nullptr;
+}
 
-vsk_handle TItemText::Document() const { return FOutline ? FOutline->Document() : 0; }
+vsk_handle TItemText::Document() const {
+  return FOutline ? FOutline->Document() : 0;
+}
 
 bool TItemText::ShowItemText(const QString &itemPath) {
   FPane->Clear();

@@ -92,7 +92,9 @@ class TFrame_RTFViewerTest : public QObject {
     QFETCH(QString, text);
     WriteFile("note.rtf", "{\\rtf1\\ansi Rich {\\i text}\\par}");
     Edit()->LoadFromData("kept");
-    const QString path = name.isEmpty() ? QString() : name == "-" ? Dir->path() : Dir->filePath(name);
+    const QString path = name.isEmpty() ? QString()
+                         : name == "-"  ? Dir->path()
+                                        : Dir->filePath(name);
     MyTools::TMsgBoxRecorder boxes;
     QCOMPARE(Pane->LoadTextFile(path), loaded);
     QCOMPARE(Edit()->Text().trimmed(), text);
@@ -159,24 +161,26 @@ class TFrame_RTFViewerTest : public QObject {
   }
 
   void LinkCommands_data() {
-    QTest::addColumn<bool>("menu");     // "URLActionMenu"
+    QTest::addColumn<bool>("menu");  // "URLActionMenu"
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("command");  // the menu entry chosen, when the menu shows
     QTest::addColumn<QStringList>("calls");
     QTest::addColumn<QString>("clipboard");
-    QTest::newRow("in-place with %20") << true << "http://example.org/a%20b.html"
-                                       << "Menu_OpenInplace"
-                                       << QStringList{"browser http://example.org/a b.html 0 0"}
-                                       << "";
-    QTest::newRow("mail without the menu") << false << "mailto:a%20b@example.org" << ""
-                                           << QStringList{"shell mailto:a b@example.org"} << "";
-    QTest::newRow("copy a mail address") << true << "MAILTO:me@example.org" << "Menu_CopyURL"
-                                         << QStringList{} << "me@example.org";
-    QTest::newRow("copy a web address") << true << "http://x.org/%20" << "Menu_CopyURL"
-                                        << QStringList{} << "http://x.org/ ";
-    QTest::newRow("default program") << true << "file:///tmp/a.txt" << "Menu_OpenDefault"
-                                     << QStringList{"shell file:///tmp/a.txt"} << "";
-    QTest::newRow("cancel") << true << "http://x.org/" << "Cancel1" << QStringList{} << "";
+    QTest::newRow("in-place with %20")
+        << true << "http://example.org/a%20b.html"
+        << "Menu_OpenInplace" << QStringList{"browser http://example.org/a b.html 0 0"} << "";
+    QTest::newRow("mail without the menu")
+        << false << "mailto:a%20b@example.org"
+        << "" << QStringList{"shell mailto:a b@example.org"} << "";
+    QTest::newRow("copy a mail address") << true << "MAILTO:me@example.org"
+                                         << "Menu_CopyURL" << QStringList{} << "me@example.org";
+    QTest::newRow("copy a web address") << true << "http://x.org/%20"
+                                        << "Menu_CopyURL" << QStringList{} << "http://x.org/ ";
+    QTest::newRow("default program")
+        << true << "file:///tmp/a.txt"
+        << "Menu_OpenDefault" << QStringList{"shell file:///tmp/a.txt"} << "";
+    QTest::newRow("cancel") << true << "http://x.org/"
+                            << "Cancel1" << QStringList{} << "";
   }
   void LinkCommands() {
     QFETCH(bool, menu);
@@ -206,10 +210,10 @@ class TFrame_RTFViewerTest : public QObject {
     QTest::addColumn<QList<bool>>("enabled");  // Copy, Find Text, Open as URL, Select All
     QTest::newRow("no document") << false << QByteArray("some text") << 0 << 4
                                  << QList<bool>{false, false, false, false};
-    QTest::newRow("one character") << true << QByteArray("some text") << 0 << 1
-                                   << QList<bool>{true, true, false, true};
-    QTest::newRow("two characters") << true << QByteArray("some text") << 0 << 2
-                                    << QList<bool>{true, true, true, true};
+    QTest::newRow("one character")
+        << true << QByteArray("some text") << 0 << 1 << QList<bool>{true, true, false, true};
+    QTest::newRow("two characters")
+        << true << QByteArray("some text") << 0 << 2 << QList<bool>{true, true, true, true};
     QTest::newRow("two blanks") << true << QByteArray("a  b") << 1 << 2
                                 << QList<bool>{true, true, false, true};
     QTest::newRow("no selection") << true << QByteArray("some text") << 3 << 0
@@ -237,8 +241,8 @@ class TFrame_RTFViewerTest : public QObject {
   void TextMenuCaptions() {
     QStringList captions;
     for (QAction *action : Pane->PopMenu_RTF->actions())
-      captions << (action->isSeparator() ? "-" : action->text() + " " +
-                                                     action->shortcut().toString());
+      captions << (action->isSeparator() ? "-"
+                                         : action->text() + " " + action->shortcut().toString());
     QCOMPARE(captions, (QStringList{"Copy Ctrl+C", "-", "Find Text ... Shift+F3", "-",
                                     "Open as URL Ctrl+Alt+Return", "-", "Select All Ctrl+A"}));
   }
@@ -255,9 +259,10 @@ class TFrame_RTFViewerTest : public QObject {
   void OpenAsURL_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QStringList>("calls");
-    QTest::newRow("web address") << QByteArray("www.example.org") << QStringList{"shell http://www.example.org"};
-    QTest::newRow("mail address with %20") << QByteArray("a%20b@example.org")
-                                           << QStringList{"shell mailto:a b@example.org"};
+    QTest::newRow("web address") << QByteArray("www.example.org")
+                                 << QStringList{"shell http://www.example.org"};
+    QTest::newRow("mail address with %20")
+        << QByteArray("a%20b@example.org") << QStringList{"shell mailto:a b@example.org"};
     QTest::newRow("one character") << QByteArray("x") << QStringList{};
   }
   void OpenAsURL() {

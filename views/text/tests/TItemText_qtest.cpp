@@ -6,8 +6,9 @@
 #include <QtTest>
 #include <memory>
 
-#include "ITextPaneHost.h"
+#include "HintLine.h"
 #include "IOutlineHost.h"
+#include "ITextPaneHost.h"
 #include "MsgBox.h"
 #include "PasswordCallback.h"
 #include "RxFindDialog.h"
@@ -34,9 +35,14 @@ class TRecordingPaneHost : public ITextPaneHost {
   QStringList Calls;
   bool DocumentOpen() const override { return true; }
   void SetTextPaneVisible(bool visible) override { Calls << QString("text %1").arg(visible); }
-  void SetBrowserPaneVisible(bool visible) override {
-    Calls << QString("browser %1").arg(visible);
-  }
+  void SetBrowserPaneVisible(bool visible) override { Calls << QString("browser %1").arg(visible); }
+};
+
+// Records what the status bar's hint line was asked to show.
+class TRecordingStatus : public IStatusSink {
+ public:
+  QStringList Hints;
+  void SetHintLine(const QString &text, bool busy) override { Hints << text.trimmed(); }
 };
 
 // The temporary files of this program now in the private temporary folder.
@@ -61,6 +67,7 @@ class TItemTextTest : public QObject {
   std::unique_ptr<TRecordingPaneHost> PaneHost;
   std::unique_ptr<TFrame_RTFViewer> Pane;
   std::unique_ptr<TItemText> Text;
+  TRecordingStatus Status;
 
   QString Outside() const { return Dir->filePath("outside.txt"); }
   QByteArray LinkTo(const QString &path) const {
@@ -74,25 +81,28 @@ class TItemTextTest : public QObject {
     ok = ok && doc.AddFile("Plain", TOutline::TextFileName, "Plain note text");
     ok = ok && doc.AddFile("Rich", TOutline::TextFileName, kRichNote);
     ok = ok && doc.AddFile("Linked", TOutline::TextFileName, LinkTo(Outside()), 1);
-    ok = ok && doc.AddFile("LinkedMissing", TOutline::TextFileName,
-                           LinkTo(Dir->filePath("gone.txt")), 1);
+    ok = ok &&
+         doc.AddFile("LinkedMissing", TOutline::TextFileName, LinkTo(Dir->filePath("gone.txt")), 1);
     ok = ok && doc.AddFile("LinkedEmpty", TOutline::TextFileName, "URL=file://\r\n", 1);
     ok = ok && doc.AddItem("NoNote", "No note");
     ok = ok && doc.AddFile("NoNote", "other.txt", "Attachment text");
     ok = ok && doc.AddFile("Locked", TOutline::TextFileName, "Locked note");
     ok = ok && doc.SetItemPassword("Locked", "key");
     // Link files as other tools write them.
-    ok = ok && doc.AddFile("Links", "info-first", "FileInfo=20,1,2,3,4,5,6,0,a\nURL=file:///x/a\n", 1);
+    ok = ok &&
+         doc.AddFile("Links", "info-first", "FileInfo=20,1,2,3,4,5,6,0,a\nURL=file:///x/a\n", 1);
     ok = ok && doc.AddFile("Links", "two-urls",
                            "URL=file:///first\r\nURL=file:///second\r\n"
-                           "FileInfo=1,2,3,4,5,6,7,8,9\r\nURL=file:///third\r\n", 1);
+                           "FileInfo=1,2,3,4,5,6,7,8,9\r\nURL=file:///third\r\n",
+                           1);
     ok = ok && doc.AddFile("Links", "short-info",
                            "URL=file:///p q\rFileInfo=1,2,3\rFileInfo=ff,0,0,0,0,0,0,0,10\r", 1);
     ok = ok && doc.AddFile("Links", "no-info", "Other=1\nURL=file:///only", 1);
-    ok = ok && doc.AddFile("Links", "lower-case", "url=file:///lower\nfileinfo=1,2,3,4,5,6,7,8,9\n", 1);
+    ok = ok &&
+         doc.AddFile("Links", "lower-case", "url=file:///lower\nfileinfo=1,2,3,4,5,6,7,8,9\n", 1);
     ok = ok && doc.AddFile("Links", "not-linked", "URL=file:///n\nFileInfo=1,2,3,4,5,6,7,8,9\n");
-    ok = ok && doc.AddFile("Links", "long-line",
-                           QByteArray(200000, 'x') + "\nURL=file:///after\n", 1);
+    ok = ok &&
+         doc.AddFile("Links", "long-line", QByteArray(200000, 'x') + "\nURL=file:///after\n", 1);
     return ok && doc.Finish();
   }
 
@@ -128,6 +138,7 @@ class TItemTextTest : public QObject {
     Pane = std::make_unique<TFrame_RTFViewer>(Options.get(), PaneHost.get());
     Pane->resize(600, 400);
     Text = std::make_unique<TItemText>(Outline.get(), Pane.get(), PaneHost.get());
+    MyTools::SetStatusSink(&Status);
   }
 
   void init() {
@@ -141,6 +152,7 @@ class TItemTextTest : public QObject {
   void cleanup() { QCOMPARE(TempFiles(), QStringList()); }
 
   void cleanupTestCase() {
+    MyTools::SetStatusSink(nullptr);
     Text.reset();
     Pane.reset();
     Outline.reset();
@@ -150,22 +162,27 @@ class TItemTextTest : public QObject {
     QTest::addColumn<QString>("item");
     QTest::addColumn<bool>("shown");
     QTest::addColumn<QString>("text");
-    QTest::newRow("plain-text note") << "Plain" << true << "Plain note text";
-    QTest::newRow("RTF note") << "Rich" << true << "normal bold end";
-    QTest::newRow("linked note, read in place") << "Linked" << true << "Outside text";
-    QTest::newRow("linked note, target missing") << "LinkedMissing" << false << "";
-    QTest::newRow("linked note, empty target") << "LinkedEmpty" << false << "";
-    QTest::newRow("item without note") << "NoNote" << false << "";
-    QTest::newRow("no such item") << "Nowhere" << false << "";
+    QTest::addColumn<bool>("retrieved");  // a text file was found and fetched
+    QTest::newRow("plain-text note") << "Plain" << true << "Plain note text" << true;
+    QTest::newRow("RTF note") << "Rich" << true << "normal bold end" << true;
+    QTest::newRow("linked note, read in place") << "Linked" << true << "Outside text" << true;
+    QTest::newRow("linked note, target missing") << "LinkedMissing" << false << "" << true;
+    QTest::newRow("linked note, empty target") << "LinkedEmpty" << false << "" << true;
+    QTest::newRow("item without note") << "NoNote" << false << "" << false;
+    QTest::newRow("no such item") << "Nowhere" << false << "" << false;
   }
   void ShowItemText() {
     QFETCH(QString, item);
     QFETCH(bool, shown);
     QFETCH(QString, text);
+    QFETCH(bool, retrieved);
     MyTools::TMsgBoxRecorder boxes;
+    Status.Hints.clear();
     QCOMPARE(Text->ShowItemText(QString::fromUtf8(TNoteDocument::ItemPath(item))), shown);
     QCOMPARE(PaneText(), text);
     QCOMPARE(boxes.Count(), 0);
+    const QStringList hints = retrieved ? QStringList{"Retrieving text ...", ""} : QStringList{};
+    QCOMPARE(Status.Hints, hints);
   }
 
   void DefaultTextFormat_data() {
@@ -174,10 +191,12 @@ class TItemTextTest : public QObject {
     QTest::addColumn<int>("size");
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<bool>("bold");
-    QTest::newRow("empty: Verdana 9 green") << "" << "Verdana" << 9 << QColor(0, 0x80, 0) << false;
-    QTest::newRow("stored font") << "Courier New,12,0x0000FF,Bold|" << "Courier New" << 12
-                                 << QColor(0xFF, 0, 0) << true;
-    QTest::newRow("face only") << "Georgia" << "Georgia" << 9 << QColor(0, 0x80, 0) << false;
+    QTest::newRow("empty: Verdana 9 green") << ""
+                                            << "Verdana" << 9 << QColor(0, 0x80, 0) << false;
+    QTest::newRow("stored font") << "Courier New,12,0x0000FF,Bold|"
+                                 << "Courier New" << 12 << QColor(0xFF, 0, 0) << true;
+    QTest::newRow("face only") << "Georgia"
+                               << "Georgia" << 9 << QColor(0, 0x80, 0) << false;
   }
   void DefaultTextFormat() {
     QFETCH(QString, description);
@@ -285,14 +304,20 @@ class TItemTextTest : public QObject {
     QTest::addColumn<QString>("readTarget");
     QTest::addColumn<uint>("attributes");
     QTest::addColumn<uint>("sizeLow");
-    QTest::newRow("FileInfo before URL") << "info-first" << "/x/a" << true << "" << 0x20u << 0xau;
-    QTest::newRow("two URL lines") << "two-urls" << "/first" << true << "/second" << 1u << 9u;
-    QTest::newRow("short FileInfo skipped, CR lines")
-        << "short-info" << "/p q" << true << "/p q" << 0xffu << 0x10u;
-    QTest::newRow("no FileInfo") << "no-info" << "/only" << false << "/only" << 0u << 0u;
-    QTest::newRow("prefixes are case-sensitive") << "lower-case" << "" << false << "" << 0u << 0u;
-    QTest::newRow("not a linked file entry") << "not-linked" << "" << true << "/n" << 1u << 9u;
-    QTest::newRow("an overlong line") << "long-line" << "/after" << false << "/after" << 0u << 0u;
+    QTest::newRow("FileInfo before URL") << "info-first"
+                                         << "/x/a" << true << "" << 0x20u << 0xau;
+    QTest::newRow("two URL lines") << "two-urls"
+                                   << "/first" << true << "/second" << 1u << 9u;
+    QTest::newRow("short FileInfo skipped, CR lines") << "short-info"
+                                                      << "/p q" << true << "/p q" << 0xffu << 0x10u;
+    QTest::newRow("no FileInfo") << "no-info"
+                                 << "/only" << false << "/only" << 0u << 0u;
+    QTest::newRow("prefixes are case-sensitive") << "lower-case"
+                                                 << "" << false << "" << 0u << 0u;
+    QTest::newRow("not a linked file entry") << "not-linked"
+                                             << "" << true << "/n" << 1u << 9u;
+    QTest::newRow("an overlong line") << "long-line"
+                                      << "/after" << false << "/after" << 0u << 0u;
   }
   void LinkReaders() {
     QFETCH(QString, name);

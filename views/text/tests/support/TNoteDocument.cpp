@@ -9,7 +9,9 @@ TNoteDocument::TNoteDocument(const TVSK_DllWrapper &dll, const QString &path)
   FDocument = FDll.vsk_open_ex(QFile::encodeName(path).constData(), VSK_MODE_CREATE, nullptr, 0);
 }
 
-TNoteDocument::~TNoteDocument() { Finish(); }
+TNoteDocument::~TNoteDocument() {
+  Finish();
+}
 
 QByteArray TNoteDocument::ItemPath(const QString &item) {
   QByteArray path = "\\Organizer\\data\\";
@@ -31,8 +33,8 @@ bool TNoteDocument::AddFile(const QString &item, const QString &name, const QByt
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) return false;
   }
   const QByteArray path = ItemPath(item) + name.toUtf8();
-  const vsk_handle entry = FDll.vsk_import_file(FDocument, QFile::encodeName(disk).constData(),
-                                                path.constData(), -1, 0);
+  const vsk_handle entry =
+      FDll.vsk_import_file(FDocument, QFile::encodeName(disk).constData(), path.constData(), -1, 0);
   QFile::remove(disk);
   if (entry == 0) return false;
   return appAttr == 0 || FDll.vsk_entry_setappattr(entry, appAttr) != 0;
