@@ -61,7 +61,8 @@ QString RequestTitle(const char *text, const char *title, int32_t kind) {
 const char *VSKCALL PasswordCallback(const char *text, const char *title, int32_t kind) {
   // The engine is a C library: nothing may be thrown back into it.
   try {
-    if (Busy) return nullptr;
+    // Without a widget application (a command-line tool) nobody can be asked.
+    if (Busy || !qobject_cast<QApplication *>(QCoreApplication::instance())) return nullptr;
     BringApplicationToFront();
     TAutoTempState<bool> busy(Busy, true);
     bool confirmed = false;
