@@ -9,8 +9,9 @@ class ITextPaneHost {
   virtual ~ITextPaneHost() = default;
 
   virtual bool DocumentOpen() const { return false; }
-  // The banner the hint line shows when idle; the pane's control hints with it.
-  virtual QString IdleBanner() const { return {}; }
+  // The banner the hint line shows when idle (the main window's IdleBanner); the pane's
+  // control hints with it.
+  virtual QString IdleBannerText() const { return {}; }
   // The "Row : Col" panel.
   virtual void SetCaretStatus(const QString &text) {}
   // Shows url in the embedded browser pane, which then replaces the text pane; false when it

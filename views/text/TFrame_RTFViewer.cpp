@@ -165,7 +165,7 @@ void TFrame_RTFViewer::ApplyTextOptions() {
   }
   // The hint's short part is empty: no tool tip, the banner goes to the hint line.
   RxRichEdit1->setToolTip(QString());
-  RxRichEdit1->setStatusTip(FHost ? FHost->IdleBanner() : QString());
+  RxRichEdit1->setStatusTip(FHost ? FHost->IdleBannerText() : QString());
 }
 
 void TFrame_RTFViewer::ShowCaretPosition() {

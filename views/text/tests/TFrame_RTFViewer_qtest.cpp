@@ -20,7 +20,7 @@ class TRecordingHost : public ITextPaneHost {
   QStringList Calls;
   QString Caret;
   bool DocumentOpen() const override { return Open; }
-  QString IdleBanner() const override { return "Arbora Viewer 1.0b-5"; }
+  QString IdleBannerText() const override { return "Arbora Viewer 1.0b-5"; }
   void SetCaretStatus(const QString &text) override { Caret = text; }
   bool OpenInBrowser(const QString &url, bool offline, bool silent) override {
     Calls << QString("browser %1 %2 %3").arg(url).arg(offline).arg(silent);
