@@ -177,6 +177,10 @@ void TDocumentInspector::Cat(const QString &filePath) {
     throw EOlvToolError(QStringLiteral("cannot make a temporary folder: %1")
                             .arg(staging.errorString()));
   const QString copy = staging.filePath(QStringLiteral("file"));
+  TPendingFile::SetScratch(copy, staging.path());
+  struct TForget {
+    ~TForget() { TPendingFile::SetScratch({}, {}); }
+  } forget;
   const QByteArray disk = QFile::encodeName(copy);
   if (w.vsk_file_exportto(file, disk.constData()) < 0)
     FEngine.Fail(QStringLiteral("cannot read '%1'").arg(path));

@@ -42,13 +42,11 @@ std::optional<vsk_time> DiskTime(const __TPlanFile &file, bool created) {
 
 }  // namespace
 
-TDocumentWriter::TDocumentWriter(TToolEngine &engine)
-    : FEngine(engine), FStaging(QDir::tempPath() + QStringLiteral("/olvtool-XXXXXX")) {}
+TDocumentWriter::TDocumentWriter(TToolEngine &engine) : FEngine(engine) {}
+
+TDocumentWriter::~TDocumentWriter() { TPendingFile::SetScratch({}, {}); }
 
 void TDocumentWriter::Write(const __TBuildPlan &plan, const QString &outPath) {
-  if (!FStaging.isValid())
-    throw EOlvToolError(QStringLiteral("cannot make a temporary folder: %1")
-                            .arg(FStaging.errorString()));
   FPlan = &plan;
   // Every password is asked before anything is written, so a wrong or missing one costs nothing.
   TPasswordSource::TSecret docPassword =
@@ -180,8 +178,16 @@ void TDocumentWriter::SetExtras(vsk_handle entry, const QList<int32_t> &extras,
       Fail(where, QStringLiteral("cannot set the extra number %1").arg(value));
 }
 
+// One staged file at a time: the engine has copied it before the next one is written.
 QString TDocumentWriter::StageInline(const QByteArray &content) {
-  const QString path = FStaging.filePath(QStringLiteral("staged-%1").arg(++FStaged));
+  if (!FStaging) {
+    FStaging = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/olvtool-XXXXXX"));
+    if (!FStaging->isValid())
+      throw EOlvToolError(QStringLiteral("cannot make a temporary folder: %1")
+                              .arg(FStaging->errorString()));
+    TPendingFile::SetScratch(FStaging->filePath(QStringLiteral("staged")), FStaging->path());
+  }
+  const QString path = FStaging->filePath(QStringLiteral("staged"));
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
     throw EOlvToolError(QStringLiteral("%1: cannot write: %2").arg(path, file.errorString()));

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "TBuildPlan.h"
 #include "TPasswordSource.h"
@@ -15,6 +16,9 @@ class TProgressLine;
 class TDocumentWriter {
  public:
   explicit TDocumentWriter(TToolEngine &engine);
+  ~TDocumentWriter();
+  TDocumentWriter(const TDocumentWriter &) = delete;
+  TDocumentWriter &operator=(const TDocumentWriter &) = delete;
   void Write(const __TBuildPlan &plan, const QString &outPath);
 
   // The text of a linked file entry pointing at diskPath: its "URL=file://" and "FileInfo="
@@ -40,6 +44,5 @@ class TDocumentWriter {
   const __TBuildPlan *FPlan = nullptr;
   TProgressLine *FProgress = nullptr;
   std::vector<TItemPassword> FItemPasswords;
-  QTemporaryDir FStaging;
-  int FStaged = 0;
+  std::unique_ptr<QTemporaryDir> FStaging;  // made on first need
 };

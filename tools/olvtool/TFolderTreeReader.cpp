@@ -23,11 +23,12 @@ vsk_time TFolderTreeReader::ToEngineTime(const QDateTime &local) {
                   uint16_t(t.time().second()), 0};
 }
 
-__TBuildPlan TFolderTreeReader::Read(const QString &folder) {
+__TBuildPlan TFolderTreeReader::Read(const QString &folder, const QString &output) {
   const QFileInfo info(folder);
   if (!info.exists()) throw EOlvToolError(QStringLiteral("%1: no such folder").arg(folder));
   if (!info.isDir()) throw EOlvToolError(QStringLiteral("%1: not a folder").arg(folder));
   TFolderTreeReader reader;
+  if (!output.isEmpty()) reader.FOutput = QFileInfo(output).absoluteFilePath();
   __TBuildPlan plan;
   plan.Source = folder;
   reader.ReadFolder(info.absoluteFilePath(), plan.RootFiles, plan.Items, true);
@@ -55,7 +56,7 @@ void TFolderTreeReader::ReadFolder(const QString &path, QList<__TPlanFile> &file
 
   bool haveNote = false;
   for (const QFileInfo &entry : sorted) {
-    if (entry.isDir()) continue;
+    if (entry.isDir() || entry.absoluteFilePath() == FOutput) continue;
     if (!entry.exists() || !entry.isFile())
       throw EOlvToolError(QStringLiteral("%1: not a regular file").arg(entry.filePath()));
     if (!entry.isReadable())

@@ -13,8 +13,9 @@
 // document's root folder. Entries are taken in name order so that a build is repeatable.
 class TFolderTreeReader {
  public:
-  // Throws EOlvToolError naming the folder or file at fault.
-  static __TBuildPlan Read(const QString &folder);
+  // Throws EOlvToolError naming the folder or file at fault. The file output (the document being
+  // built, which may lie inside the tree) is left out.
+  static __TBuildPlan Read(const QString &folder, const QString &output = QString());
 
   static vsk_time ToEngineTime(const QDateTime &local);
 
@@ -23,5 +24,6 @@ class TFolderTreeReader {
                   bool isRoot);
   __TPlanFile FileOf(const QFileInfo &info) const;
 
-  QSet<QString> FOpenFolders;  // canonical paths of the folders being read, to stop link loops
+  QSet<QString> FOpenFolders;
+  QString FOutput;  // absolute path of the document being built  // canonical paths of the folders being read, to stop link loops
 };

@@ -13,8 +13,17 @@
 
 namespace {
 
-// The one pending file of the tool, readable from a signal handler.
+// The one pending file of the tool and its scratch file and folder, readable from a signal
+// handler.
 char GPendingPath[4096];
+char GScratchFile[4096];
+char GScratchFolder[4096];
+
+void CopyName(char (&to)[4096], const QString &path) {
+  const QByteArray name = QFile::encodeName(path);
+  if (size_t(name.size()) < sizeof to) memcpy(to, name.constData(), size_t(name.size()) + 1);
+  else to[0] = 0;
+}
 
 const char *const KSideFiles[] = {"", "-journal", "-wal", "-shm"};
 
@@ -32,6 +41,8 @@ extern "C" void RemovePendingOnSignal(int signal) {
       unlink(side);
     }
   }
+  if (GScratchFile[0]) unlink(GScratchFile);
+  if (GScratchFolder[0]) rmdir(GScratchFolder);
   ::signal(signal, SIG_DFL);
   raise(signal);
 }
@@ -45,8 +56,7 @@ TPendingFile::TPendingFile(const QString &target) : FTarget(target) {
             QStringLiteral(".olvtool-%1").arg(QRandomGenerator::system()->generate(), 8, 16,
                                                QLatin1Char('0'));
   } while (QFileInfo::exists(FPath));
-  const QByteArray name = QFile::encodeName(FPath);
-  if (size_t(name.size()) < sizeof GPendingPath) memcpy(GPendingPath, name.constData(), size_t(name.size()) + 1);
+  CopyName(GPendingPath, FPath);
 }
 
 TPendingFile::~TPendingFile() {
@@ -69,6 +79,11 @@ void TPendingFile::Discard() {
   RemoveWithSideFiles(FPath);
   FDone = true;
   GPendingPath[0] = 0;
+}
+
+void TPendingFile::SetScratch(const QString &file, const QString &folder) {
+  CopyName(GScratchFile, file);
+  CopyName(GScratchFolder, folder);
 }
 
 void TPendingFile::InstallSignalCleanup() {

@@ -21,6 +21,9 @@ class TPendingFile {
 
   // Removes the pending file when SIGINT, SIGTERM or SIGHUP ends the tool.
   static void InstallSignalCleanup();
+  // One scratch file and its folder that an interruption removes as well; empty texts forget
+  // them.
+  static void SetScratch(const QString &file, const QString &folder);
 
  private:
   QString FTarget;

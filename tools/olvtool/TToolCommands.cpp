@@ -212,6 +212,7 @@ int TToolCommands::Run(const QStringList &arguments) {
     PrintError(QStringLiteral("unknown command '%1'; olvtool --help lists the commands").arg(first));
     return KMisused;
   }
+  TPendingFile::InstallSignalCleanup();
   try {
     const TParsed parsed = Parse(first, arguments.mid(1));
     if (parsed.Help) {
@@ -242,7 +243,8 @@ int TToolCommands::Dispatch(const QString &command, const TParsed &parsed) {
 int TToolCommands::Build(const TParsed &parsed) {
   const bool fromManifest = !parsed.Manifest.isEmpty();
   __TBuildPlan plan = fromManifest ? TManifestReader::Read(parsed.Manifest)
-                                   : TFolderTreeReader::Read(parsed.Positional.first());
+                                   : TFolderTreeReader::Read(parsed.Positional.first(),
+                                                             parsed.Positional.last());
   const QString out = parsed.Positional.last();
   if (!parsed.Pack.isEmpty()) {
     const QString method = parsed.Pack.section(QLatin1Char(':'), 0, 0);
@@ -262,7 +264,6 @@ int TToolCommands::Build(const TParsed &parsed) {
   } else if (parsed.Flags.contains(QLatin1String("--ask-password"))) {
     plan.Password.Kind = __TPlanPassword::Ask;
   }
-  TPendingFile::InstallSignalCleanup();
   TToolEngine engine;
   TDocumentWriter(engine).Write(plan, out);
   return KDone;
@@ -281,7 +282,6 @@ int TToolCommands::Inspect(const QString &command, const TParsed &parsed) {
   } else if (command == QLatin1String("cat")) {
     inspector.Cat(parsed.Positional.at(1));
   } else if (command == QLatin1String("export")) {
-    TPendingFile::InstallSignalCleanup();
     inspector.Export(parsed.Positional.at(1), parsed.Positional.at(2),
                      parsed.Flags.contains(QLatin1String("--removed")));
   } else {
