@@ -525,9 +525,13 @@ int64_t Document::exportFile(int64_t file, const std::string &diskPath) {
       data = opened.data();
       length -= Crypto::kOverhead;
     }
-    if (!codec_.unpack(e.method, data, length, static_cast<size_t>(size), raw.data()))
-      damaged("content of " + pathOf(file) + " does not unpack");
-    out.write(raw.data(), static_cast<size_t>(size));
+    if (length == static_cast<size_t>(size)) {
+      out.write(data, length);  // kept unpacked: written as it is, without a copy
+    } else {
+      if (!codec_.unpack(e.method, data, length, static_cast<size_t>(size), raw.data()))
+        damaged("content of " + pathOf(file) + " does not unpack");
+      out.write(raw.data(), static_cast<size_t>(size));
+    }
     total += size;
   }
   if (total != e.size) damaged("content of " + pathOf(file) + " is incomplete");
