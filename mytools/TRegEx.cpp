@@ -2,11 +2,24 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDevice>
 #include <QFileInfo>
-#include <QSettings>
+#include <QMap>
 #include <QStringList>
 #include <QVariant>
+
+#ifdef Q_OS_WIN
+#include <QSettings>
+#else
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#endif
 
 namespace {
 
@@ -31,7 +44,65 @@ QString AsciiUpper(QString text) {
   return text;
 }
 
-#ifndef Q_OS_WIN
+bool IsNumber(const QVariant& value) {
+  return value.typeId() == QMetaType::UInt || value.typeId() == QMetaType::Int;
+}
+
+}  // namespace
+
+#ifdef Q_OS_WIN
+
+// The real registry, through QSettings' native format.
+class TRegEx::TKeyAccess {
+public:
+  static std::unique_ptr<TKeyAccess> Open(TRootKey root, const QString& keyPath, bool create) {
+    const QStringList names = KeyNames(keyPath);
+    if (names.isEmpty()) return nullptr;
+    const QString rootName = RootName(root);
+    if (!create) {
+      QSettings parent(rootName + '\\' + names.mid(0, names.size() - 1).join(u'\\'),
+                       QSettings::NativeFormat);
+      if (!parent.childGroups().contains(names.last(), Qt::CaseInsensitive)) return nullptr;
+    }
+    auto key = std::unique_ptr<TKeyAccess>(new TKeyAccess);
+    key->m_settings = std::make_unique<QSettings>(rootName + '\\' + names.join(u'\\'),
+                                                  QSettings::NativeFormat);
+    if (key->m_settings->status() != QSettings::NoError) return nullptr;
+    return key;
+  }
+
+  QString StoredName(const QString& name) const {
+    if (m_settings->contains(name)) return name;
+    for (const QString& key : m_settings->allKeys())
+      if (AsciiUpper(key) == AsciiUpper(name)) return key;
+    return {};
+  }
+  QVariant Value(const QString& storedName) const { return m_settings->value(storedName); }
+  void SetValue(const QString& storedName, const QVariant& value) {
+    m_settings->setValue(storedName, value);
+  }
+  void Remove(const QString& storedName) { m_settings->remove(storedName); }
+
+  bool BeginUpdate() {
+    if (m_updates++ == 0) m_settings->sync();
+    return true;
+  }
+  bool EndUpdate() {
+    if (m_updates == 0) return true;
+    if (--m_updates > 0) return true;
+    m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
+  }
+
+private:
+  TKeyAccess() = default;
+  std::unique_ptr<QSettings> m_settings;
+  int m_updates = 0;
+};
+
+#else  // !Q_OS_WIN
+
+namespace {
 
 QString ConfigFolder() {
   QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -48,6 +119,8 @@ QString ConfigFolder() {
 // "Blob"=hex:01,ff        bytes, kept as they are
 // Strings are UTF-8. Lines that do not parse are skipped, so a damaged file reads as the values
 // that can still be read, never as an error.
+
+using TValueMap = QMap<QString, QVariant>;
 
 QString Quote(const QString& text) {
   QString out = "\"";
@@ -121,9 +194,9 @@ bool ParseValue(const QString& data, QVariant& value) {
   return false;
 }
 
-bool ReadRegFile(QIODevice& device, QSettings::SettingsMap& map) {
-  const QString text = QString::fromUtf8(device.readAll());
-  const QStringList lines = text.split(u'\n');
+TValueMap ParseRegFile(const QByteArray& content) {
+  TValueMap values;
+  const QStringList lines = QString::fromUtf8(content).split(u'\n');
   for (qsizetype i = 0; i < lines.size(); ++i) {
     QString line = lines[i].trimmed();
     // A hex value may go on over several lines, each but the last ending in "\".
@@ -137,28 +210,14 @@ bool ReadRegFile(QIODevice& device, QSettings::SettingsMap& map) {
     while (pos < line.size() && line[pos].isSpace()) ++pos;
     if (pos >= line.size() || line[pos] != u'=') continue;
     QVariant value;
-    if (ParseValue(line.mid(pos + 1).trimmed(), value)) map.insert(name, value);
+    if (ParseValue(line.mid(pos + 1).trimmed(), value)) values.insert(name, value);
   }
-  return true;
+  return values;
 }
 
-// The key's own path for the file's section line, taken back from the file's name.
-QString SectionOfFile(const QIODevice& device) {
-  const auto* file = qobject_cast<const QFileDevice*>(&device);
-  if (!file) return {};
-  QString path = file->fileName();
-  const qsizetype at = path.indexOf(u"/HKEY_");
-  if (at < 0) return {};
-  path = path.mid(at + 1);
-  if (path.endsWith(u".reg")) path.chop(4);
-  return path.replace(u'/', u'\\');
-}
-
-bool WriteRegFile(QIODevice& device, const QSettings::SettingsMap& map) {
-  QString out = "REGEDIT4\n\n";
-  const QString section = SectionOfFile(device);
-  if (!section.isEmpty()) out += '[' + section + "]\n";
-  for (auto it = map.cbegin(); it != map.cend(); ++it) {
+QByteArray FormatRegFile(const QString& section, const TValueMap& values) {
+  QString out = "REGEDIT4\n\n[" + section + "]\n";
+  for (auto it = values.cbegin(); it != values.cend(); ++it) {
     const QVariant& value = it.value();
     QString data;
     switch (value.typeId()) {
@@ -177,22 +236,244 @@ bool WriteRegFile(QIODevice& device, const QSettings::SettingsMap& map) {
     }
     out += Quote(it.key()) + '=' + data + '\n';
   }
-  const QByteArray bytes = out.toUtf8();
-  return device.write(bytes) == bytes.size();
+  return out.toUtf8();
 }
 
-QSettings::Format RegistryFormat() {
-  static const QSettings::Format format = QSettings::registerFormat("reg", ReadRegFile, WriteRegFile);
-  return format;
+// --- POSIX file access --------------------------------------------------------------------------
+
+class TFileHandle {
+public:
+  explicit TFileHandle(int fd = -1) : m_fd(fd) {}
+  ~TFileHandle() { Close(); }
+  TFileHandle(const TFileHandle&) = delete;
+  TFileHandle& operator=(const TFileHandle&) = delete;
+  int Get() const { return m_fd; }
+  void Reset(int fd) {
+    Close();
+    m_fd = fd;
+  }
+  bool Close() {
+    const bool ok = m_fd < 0 || ::close(m_fd) == 0;
+    m_fd = -1;
+    return ok;
+  }
+
+private:
+  int m_fd;
+};
+
+int OpenFile(const QByteArray& path, int flags, mode_t mode = 0600) {
+  int fd;
+  do fd = ::open(path.constData(), flags | O_CLOEXEC, mode);
+  while (fd < 0 && errno == EINTR);
+  return fd;
 }
 
-#endif  // !Q_OS_WIN
+bool ReadAll(int fd, QByteArray& content) {
+  content.clear();
+  char buffer[16384];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    content.append(buffer, got);
+  }
+}
 
-bool IsNumber(const QVariant& value) {
-  return value.typeId() == QMetaType::UInt || value.typeId() == QMetaType::Int;
+bool WriteAll(int fd, const QByteArray& content) {
+  for (qsizetype done = 0; done < content.size();) {
+    const ssize_t put = ::write(fd, content.constData() + done, size_t(content.size() - done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += put;
+  }
+  return true;
+}
+
+// Writers wait this long for another process's lock before giving up on their write.
+constexpr auto kLockPatience = std::chrono::seconds(10);
+
+// Takes the exclusive lock of fd; true also on a file system without flock, where writers go
+// on unlocked rather than not at all.
+bool LockFile(int fd) {
+  const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
 }
 
 }  // namespace
+
+// A key's file. Its values are a snapshot taken at the first read and renewed by every update,
+// which holds flock on the key's folder from reading the file to replacing it.
+class TRegEx::TKeyAccess {
+public:
+  static std::unique_ptr<TKeyAccess> Open(TRootKey root, const QString& keyPath, bool create) {
+    const QString path = KeyFilePath(root, keyPath);
+    if (path.isEmpty()) return nullptr;
+    QFileInfo info(path);
+    if (!info.exists()) {
+      if (!create || !CreateKeyFile(path)) return nullptr;
+      info.refresh();
+    }
+    if (!info.isFile()) return nullptr;
+
+    auto key = std::unique_ptr<TKeyAccess>(new TKeyAccess);
+    // Saving replaces a symbolic link's target, not the link.
+    key->m_path = info.isSymLink() ? info.canonicalFilePath() : path;
+    if (key->m_path.isEmpty()) return nullptr;
+    // The key's own path, taken back from the file's name so that its case is always the same.
+    key->m_section = path.mid(ConfigFolder().size() + 1).chopped(4).replace(u'/', u'\\');
+    key->m_create = create;
+    return key;
+  }
+
+  ~TKeyAccess() { Unlock(); }
+
+  QString StoredName(const QString& name) const {
+    Load();
+    if (m_values.contains(name)) return name;
+    const QString upper = AsciiUpper(name);
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+      if (AsciiUpper(it.key()) == upper) return it.key();
+    return {};
+  }
+  QVariant Value(const QString& storedName) const {
+    Load();
+    return m_values.value(storedName);
+  }
+  void SetValue(const QString& storedName, const QVariant& value) {
+    m_values.insert(storedName, value);
+    m_changed = true;
+  }
+  void Remove(const QString& storedName) { m_changed = m_values.remove(storedName) > 0 || m_changed; }
+
+  bool BeginUpdate() {
+    if (m_updates > 0) {
+      ++m_updates;
+      return true;
+    }
+    if (!LockAndRead()) return false;
+    m_updates = 1;
+    m_changed = false;
+    return true;
+  }
+
+  bool EndUpdate() {
+    if (m_updates == 0) return true;
+    if (--m_updates > 0) return true;
+    const bool saved = !m_changed || Save();
+    m_changed = false;
+    if (!saved) ReadBack();
+    Unlock();
+    return saved;
+  }
+
+private:
+  TKeyAccess() = default;
+
+  // The snapshot is taken at the first read, so that a key opened only to write parses the file
+  // once, under the lock. A file that went away meanwhile reads as an empty key.
+  void Load() const {
+    if (m_loaded) return;
+    m_loaded = true;
+    TFileHandle file(OpenFile(QFile::encodeName(m_path), O_RDONLY));
+    QByteArray content;
+    if (file.Get() >= 0 && ReadAll(file.Get(), content)) m_values = ParseRegFile(content);
+  }
+
+  static bool CreateKeyFile(const QString& path) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+    QFile::setPermissions(ConfigFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Another process may create it at the same moment; whichever wins, the key exists.
+    TFileHandle file(OpenFile(QFile::encodeName(path), O_WRONLY | O_CREAT | O_EXCL));
+    if (file.Get() < 0) return errno == EEXIST;
+    const QString section = path.mid(ConfigFolder().size() + 1).chopped(4).replace(u'/', u'\\');
+    if (!WriteAll(file.Get(), FormatRegFile(section, {})) || !file.Close()) {
+      ::unlink(QFile::encodeName(path).constData());
+      return false;
+    }
+    return true;
+  }
+
+  // Locks the key's folder and reads the key's file. The lock is on the folder because a save
+  // replaces the file: a lock on the file would stay behind on the replaced one.
+  bool LockAndRead() {
+    const QFileInfo info(m_path);
+    m_lock.Reset(OpenFile(QFile::encodeName(info.absolutePath()), O_RDONLY | O_DIRECTORY));
+    if (m_lock.Get() < 0 || !LockFile(m_lock.Get())) {
+      m_lock.Close();
+      return false;
+    }
+    TFileHandle file(OpenFile(QFile::encodeName(m_path), O_RDONLY));
+    QByteArray content;
+    // A key deleted meanwhile is empty to a writer that may create it, and gone to the others.
+    const bool read = file.Get() >= 0 ? ReadAll(file.Get(), content) : errno == ENOENT && m_create;
+    if (!read) {
+      m_lock.Close();
+      return false;
+    }
+    m_values = ParseRegFile(content);
+    m_loaded = true;
+    return true;
+  }
+
+  // Writes a complete new file beside the key's file and renames it over it. There is no fsync:
+  // the rename is atomic, and ext4 writes a file's data before a rename that replaces another
+  // file, so after a crash the key holds the old values or the new ones, never a damaged file;
+  // an fsync per write would make every option a disk flush.
+  bool Save() {
+    const QByteArray content = FormatRegFile(m_section, m_values);
+    const QFileInfo info(m_path);
+    RemoveLeftovers(info);
+    QByteArray temp = QFile::encodeName(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
+    TFileHandle file(::mkostemp(temp.data(), O_CLOEXEC));
+    if (file.Get() < 0) return false;
+    const bool written = WriteAll(file.Get(), content);
+    if (!file.Close() || !written ||
+        ::rename(temp.constData(), QFile::encodeName(m_path).constData()) != 0) {
+      ::unlink(temp.constData());
+      return false;
+    }
+    return true;
+  }
+
+  // A writer that died between writing its new file and renaming it left that file behind. Only
+  // the holder of the key's lock writes one, so under the lock any such file is a leftover.
+  static void RemoveLeftovers(const QFileInfo& info) {
+    QDir folder = info.absoluteDir();
+    const QStringList leftovers = folder.entryList({'.' + info.fileName() + ".??????"},
+                                                   QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : leftovers) folder.remove(name);
+  }
+
+  // After a failed save the snapshot goes back to what the file holds.
+  void ReadBack() {
+    m_loaded = false;
+    Load();
+  }
+
+  void Unlock() {
+    m_updates = 0;
+    m_lock.Close();
+  }
+
+  QString m_path;
+  QString m_section;
+  bool m_create = false;
+  mutable bool m_loaded = false;
+  mutable TValueMap m_values;
+  TFileHandle m_lock;
+  int m_updates = 0;
+  bool m_changed = false;
+};
+
+#endif  // !Q_OS_WIN
 
 QString TRegEx::KeyFilePath(TRootKey root, const QString& keyPath) {
 #ifdef Q_OS_WIN
@@ -206,70 +487,26 @@ QString TRegEx::KeyFilePath(TRootKey root, const QString& keyPath) {
 #endif
 }
 
-TRegEx::TRegEx(TRootKey root, const QString& keyPath, bool create) {
-#ifdef Q_OS_WIN
-  const QStringList names = KeyNames(keyPath);
-  if (names.isEmpty()) return;
-  const QString native = QString(RootName(root)) + '\\' + names.join(u'\\');
-  if (!create) {
-    QSettings parent(QString(RootName(root)) + '\\' + names.mid(0, names.size() - 1).join(u'\\'),
-                     QSettings::NativeFormat);
-    if (!parent.childGroups().contains(names.last(), Qt::CaseInsensitive)) return;
-  }
-  m_settings = std::make_unique<QSettings>(native, QSettings::NativeFormat);
-  m_failed = m_settings->status() != QSettings::NoError;
-#else
-  const QString path = KeyFilePath(root, keyPath);
-  if (path.isEmpty()) return;
-  const QFileInfo info(path);
-  if (!info.exists()) {
-    if (!create) return;
-    if (!QDir().mkpath(info.absolutePath())) return;
-    QFile::setPermissions(ConfigFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    // Another process may create it at the same moment; whichever wins, the key exists.
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-      const QByteArray header = "REGEDIT4\n\n[" + QString(RootName(root)).toUtf8() + '\\' +
-                                KeyNames(keyPath).join(u'\\').toUtf8() + "]\n";
-      file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-      const bool written = file.write(header) == header.size();
-      file.close();
-      if (!written) {
-        file.remove();
-        return;
-      }
-    }
-  }
-  if (!QFileInfo(path).isFile()) return;
-  m_settings = std::make_unique<QSettings>(path, RegistryFormat());
-  m_failed = m_settings->status() != QSettings::NoError;
-#endif
-}
+TRegEx::TRegEx(TRootKey root, const QString& keyPath, bool create)
+    : m_key(TKeyAccess::Open(root, keyPath, create)), m_failed(!m_key) {}
 
-TRegEx::~TRegEx() = default;
+TRegEx::~TRegEx() {
+  if (m_key) m_key->EndUpdate();
+}
 
 TRegEx_HKCU::TRegEx_HKCU(const QString& keyPath, bool create)
     : TRegEx(HKEY_CURRENT_USER_ROOT, keyPath, create) {}
 
-// The name the value is stored under: the given one, or one that differs from it only in case.
-QString TRegEx::StoredName(const QString& name) const {
-  if (m_settings->contains(name)) return name;
-  for (const QString& key : m_settings->allKeys())
-    if (AsciiUpper(key) == AsciiUpper(name))
-      return key;
-  return {};
-}
-
 bool TRegEx::ValueExists(const QString& name) const {
   if (m_failed || name.isEmpty()) return false;
-  return !StoredName(name).isEmpty();
+  return !m_key->StoredName(name).isEmpty();
 }
 
 int TRegEx::ReadInteger(const QString& name, int defaultValue) const {
   if (m_failed || name.isEmpty()) return defaultValue;
-  const QString stored = StoredName(name);
+  const QString stored = m_key->StoredName(name);
   if (stored.isEmpty()) return defaultValue;
-  const QVariant value = m_settings->value(stored);
+  const QVariant value = m_key->Value(stored);
   if (!IsNumber(value))
     throw ERegistryException("Invalid data type for '" + name.toStdString() + "'");
   return int(value.toUInt());
@@ -281,24 +518,24 @@ bool TRegEx::ReadBool(const QString& name, bool defaultValue) const {
 
 QString TRegEx::ReadString(const QString& name, const QString& defaultValue) const {
   if (m_failed || name.isEmpty()) return defaultValue;
-  const QString stored = StoredName(name);
+  const QString stored = m_key->StoredName(name);
   if (stored.isEmpty()) return defaultValue;
-  const QVariant value = m_settings->value(stored);
+  const QVariant value = m_key->Value(stored);
   if (value.typeId() != QMetaType::QString)
     throw ERegistryException("Invalid data type for '" + name.toStdString() + "'");
   return value.toString();
 }
 
+bool TRegEx::BeginUpdate() { return !m_failed && m_key->BeginUpdate(); }
+
+bool TRegEx::EndUpdate() { return !m_failed && m_key->EndUpdate(); }
+
 bool TRegEx::Write(const QString& name, const QVariant& value) {
-  if (m_failed || name.isEmpty()) return false;
-  // Take in what other processes wrote since the key was opened, so the name resolves against
-  // the current file; sync() below merges again under the file lock.
-  m_settings->sync();
-  QString stored = StoredName(name);
-  if (stored.isEmpty()) stored = name;
-  m_settings->setValue(stored, value);
-  m_settings->sync();
-  return m_settings->status() == QSettings::NoError;
+  if (m_failed || name.isEmpty() || !m_key->BeginUpdate()) return false;
+  // The name resolves against the key as it stands under the lock.
+  const QString stored = m_key->StoredName(name);
+  m_key->SetValue(stored.isEmpty() ? name : stored, value);
+  return m_key->EndUpdate();
 }
 
 bool TRegEx::WriteInteger(const QString& name, int value) {
@@ -316,11 +553,8 @@ bool TRegEx::WriteString(const QString& name, const QString& value) {
 }
 
 bool TRegEx::DeleteValue(const QString& name) {
-  if (m_failed || name.isEmpty()) return false;
-  m_settings->sync();
-  const QString stored = StoredName(name);
-  if (stored.isEmpty()) return true;
-  m_settings->remove(stored);
-  m_settings->sync();
-  return m_settings->status() == QSettings::NoError;
+  if (m_failed || name.isEmpty() || !m_key->BeginUpdate()) return false;
+  const QString stored = m_key->StoredName(name);
+  if (!stored.isEmpty()) m_key->Remove(stored);
+  return m_key->EndUpdate();
 }

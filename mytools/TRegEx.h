@@ -5,7 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
-class QSettings;
+class QVariant;
 
 // The registry error: a stored value read as another type than the one it is stored with.
 class ERegistryException : public std::runtime_error {
@@ -16,8 +16,10 @@ public:
 // One registry key, open for the lifetime of the object, with typed values and defaults in place
 // of errors. On Linux a key is a REGEDIT4-style text file below $XDG_CONFIG_HOME/HOLMVIK/ that
 // keeps each value's type (string or 32-bit number); key paths and value names compare without
-// regard to case, as in the registry. Every write re-reads the file under QSettings' file lock
-// and replaces it atomically, so writers in several processes never lose each other's values.
+// regard to case, as in the registry. The values are read once, at the object's first read. A
+// write takes the key's lock, reads the file afresh and replaces it by a complete new file, so
+// writers in several processes never lose each other's values and a reader never sees a
+// half-written file.
 class TRegEx {
 public:
   enum TRootKey { HKEY_CURRENT_USER_ROOT, HKEY_LOCAL_MACHINE_ROOT };
@@ -47,14 +49,24 @@ public:
   // True also when there was no such value; false when the key failed or saving failed.
   bool DeleteValue(const QString& name);
 
+  // Several writes as one: BeginUpdate takes the key's lock and reads the key afresh, so the
+  // reads that follow see the key as it stands under the lock; the writes and deletions until
+  // EndUpdate are saved together, in one replacement of the file. Other writers wait meanwhile,
+  // readers never do. Both are false when the key failed; EndUpdate is false when saving failed,
+  // and then none of the update's writes is stored. Updates nest; the outermost one saves. The
+  // destructor ends an update left open.
+  bool BeginUpdate();
+  bool EndUpdate();
+
   // The file that holds a key (Linux); empty when the key path cannot name a file.
   static QString KeyFilePath(TRootKey root, const QString& keyPath);
 
 private:
-  QString StoredName(const QString& name) const;
-  bool Write(const QString& name, const class QVariant& value);
+  class TKeyAccess;
 
-  std::unique_ptr<QSettings> m_settings;
+  bool Write(const QString& name, const QVariant& value);
+
+  std::unique_ptr<TKeyAccess> m_key;
   bool m_failed = true;
 };
 

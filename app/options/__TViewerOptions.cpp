@@ -72,6 +72,34 @@ void DeleteValue(const QString& name) {
 
 QString HistoryName(const char* list, int n) { return QString("%1_%2").arg(list).arg(n); }
 
+// A history entry; a value of another type reads as empty.
+QString ReadEntry(const TRegEx& key, const QString& name) {
+  try {
+    return key.ReadString(name, {});
+  } catch (...) {
+    return {};
+  }
+}
+
+// An empty entry deletes the value.
+void WriteEntry(TRegEx& key, const QString& name, const QString& entry) {
+  if (entry.isEmpty())
+    key.DeleteValue(name);
+  else
+    key.WriteString(name, entry);
+}
+
+// Deletes all entries of a history list in one save; a missing key holds none.
+void ClearList(const char* list) {
+  try {
+    TRegEx_HKCU key(__TViewerOptions::ViewerKey(), false);
+    if (!key.BeginUpdate()) return;
+    for (int n = 0; n < __TViewerOptions::HistorySize; ++n) key.DeleteValue(HistoryName(list, n));
+    key.EndUpdate();
+  } catch (...) {
+  }
+}
+
 bool SamePath(const QString& a, const QString& b) {
   // Paths compare without regard to case, ASCII letters only.
   if (a.size() != b.size()) return false;
@@ -222,13 +250,9 @@ void __TViewerOptions::SetSearchHistory(int n, const QString& text) {
 
 QString __TViewerOptions::SearchText() const { return SearchHistory(0); }
 
-void __TViewerOptions::ClearSearchHistory() {
-  for (int n = 0; n < HistorySize; ++n) SetSearchHistory(n, {});
-}
+void __TViewerOptions::ClearSearchHistory() { ClearList("SearchHistory"); }
 
-void __TViewerOptions::ClearDocHistory() {
-  for (int n = 0; n < HistorySize; ++n) SetDocHistory(n, {});
-}
+void __TViewerOptions::ClearDocHistory() { ClearList("DocHistory"); }
 
 void __TViewerOptions::SplitDocEntry(const QString& entry, QString& path, QString& itemPath) {
   const qsizetype at = entry.indexOf(kDocSeparator);
@@ -237,28 +261,46 @@ void __TViewerOptions::SplitDocEntry(const QString& entry, QString& path, QStrin
 }
 
 bool __TViewerOptions::ForgetDocument(const QString& path) {
-  bool forgotten = false;
-  for (int n = 0; n < HistorySize; ++n) {
-    QString entryPath, itemPath;
-    SplitDocEntry(DocHistory(n), entryPath, itemPath);
-    if (!entryPath.isEmpty() && SamePath(entryPath, path)) {
-      SetDocHistory(n, {});
-      forgotten = true;
-    }
+  try {
+    TRegEx_HKCU key(ViewerKey(), false);
+    if (!key.BeginUpdate()) return false;
+    return ForgetDocument(key, path);
+  } catch (...) {
+    return false;
   }
-  return forgotten;
 }
 
 bool __TViewerOptions::AddDocHistory(const QString& path, const QString& itemPath) {
   if (path.isEmpty()) return false;
-  ForgetDocument(path);
-  QStringList entries{path + kDocSeparator + itemPath};
-  for (int n = 0; n < HistorySize; ++n) {
-    const QString entry = DocHistory(n);
-    if (!entry.isEmpty()) entries << entry;
+  try {
+    // One update: the history is read and written back under the key's lock, in one save.
+    TRegEx_HKCU key(ViewerKey(), true);
+    if (!key.BeginUpdate()) return true;
+    ForgetDocument(key, path);
+    QStringList entries{path + kDocSeparator + itemPath};
+    for (int n = 0; n < HistorySize; ++n) {
+      const QString entry = ReadEntry(key, HistoryName("DocHistory", n));
+      if (!entry.isEmpty()) entries << entry;
+    }
+    for (int n = 0; n < HistorySize; ++n)
+      WriteEntry(key, HistoryName("DocHistory", n), n < entries.size() ? entries[n] : QString());
+    key.EndUpdate();
+  } catch (...) {
   }
-  for (int n = 0; n < HistorySize; ++n) SetDocHistory(n, n < entries.size() ? entries[n] : QString());
   return true;
+}
+
+bool __TViewerOptions::ForgetDocument(TRegEx& key, const QString& path) {
+  bool forgotten = false;
+  for (int n = 0; n < HistorySize; ++n) {
+    QString entryPath, itemPath;
+    SplitDocEntry(ReadEntry(key, HistoryName("DocHistory", n)), entryPath, itemPath);
+    if (!entryPath.isEmpty() && SamePath(entryPath, path)) {
+      key.DeleteValue(HistoryName("DocHistory", n));
+      forgotten = true;
+    }
+  }
+  return forgotten;
 }
 
 QString __TViewerOptions::LastDocument() const {

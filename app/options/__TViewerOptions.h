@@ -3,6 +3,8 @@
 #include <QRect>
 #include <QString>
 
+class TRegEx;
+
 // The window placement text "MainFormSize": left, top, width, height and window state
 // (0 normal, 2 maximised), five numbers separated by ",".
 struct __TFormPlacement {
@@ -184,4 +186,8 @@ public:
   // The node icon scheme folder; a stored path that is empty or missing on disk gives
   // "treenodes/scheme0" beside the running executable.
   QString NodeGlyphsPath() const;
+
+private:
+  // ForgetDocument inside an update of the key that is already open.
+  static bool ForgetDocument(TRegEx& key, const QString& path);
 };
