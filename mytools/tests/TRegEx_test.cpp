@@ -121,6 +121,71 @@ TEST_F(RegistryTest, KeyPathsThatCannotNameAFileFail) {
   }
 }
 
+// An update reads the key afresh under the lock and stores its writes together at its end.
+TEST_F(RegistryTest, UpdateSavesItsWritesTogether) {
+  TRegEx_HKCU key(kKey, true);
+  EXPECT_EQ(key.ReadInteger("Other", 0), 0);
+  ASSERT_TRUE(TRegEx_HKCU(kKey, true).WriteInteger("Other", 5));
+  ASSERT_TRUE(key.BeginUpdate());
+  EXPECT_EQ(key.ReadInteger("Other", 0), 5);
+  EXPECT_TRUE(key.WriteInteger("A", 1));
+  EXPECT_TRUE(key.BeginUpdate());
+  EXPECT_TRUE(key.WriteString("B", "two"));
+  EXPECT_TRUE(key.DeleteValue("Other"));
+  EXPECT_TRUE(key.EndUpdate());
+  EXPECT_FALSE(TRegEx_HKCU(kKey, false).ValueExists("A"));
+  EXPECT_EQ(TRegEx_HKCU(kKey, false).ReadInteger("Other", 0), 5);
+  EXPECT_TRUE(key.EndUpdate());
+  TRegEx_HKCU after(kKey, false);
+  EXPECT_EQ(after.ReadInteger("A", 0), 1);
+  EXPECT_EQ(after.ReadString("B", ""), "two");
+  EXPECT_FALSE(after.ValueExists("Other"));
+}
+
+TEST_F(RegistryTest, UpdateLeftOpenIsSavedByTheDestructor) {
+  {
+    TRegEx_HKCU key(kKey, true);
+    ASSERT_TRUE(key.BeginUpdate());
+    key.WriteInteger("A", 1);
+  }
+  EXPECT_EQ(TRegEx_HKCU(kKey, false).ReadInteger("A", 0), 1);
+  TRegEx_HKCU missing("\\SOFTWARE\\HOLMVIK\\NONE", false);
+  EXPECT_FALSE(missing.BeginUpdate());
+  EXPECT_FALSE(missing.EndUpdate());
+}
+
+// A writer that died before renaming its new file left it behind; the next write removes it.
+TEST_F(RegistryTest, NewFileOfADeadWriterIsRemoved) {
+  TRegEx_HKCU(kKey, true).WriteInteger("A", 1);
+  const QString leftover = QFileInfo(KeyFile()).absolutePath() + "/.OLVVIEW.reg.Xy12Zq";
+  {
+    QFile file(leftover);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("REGEDIT4\n\n\"A\"=dword:0000");
+  }
+  EXPECT_EQ(TRegEx_HKCU(kKey, false).ReadInteger("A", 0), 1);
+  EXPECT_TRUE(TRegEx_HKCU(kKey, true).WriteInteger("B", 2));
+  EXPECT_EQ(QDir(QFileInfo(KeyFile()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{"OLVVIEW.reg"});
+}
+
+// A key file kept elsewhere through a symbolic link stays a link; its target takes the writes.
+TEST_F(RegistryTest, SymbolicLinkToTheKeyFileIsKept) {
+  const QString target = m_home.path() + "/elsewhere.reg";
+  {
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("REGEDIT4\n\n\"A\"=dword:00000001\n");
+  }
+  QDir().mkpath(QFileInfo(KeyFile()).absolutePath());
+  ASSERT_TRUE(QFile::link(target, KeyFile()));
+  EXPECT_TRUE(TRegEx_HKCU(kKey, true).WriteInteger("B", 2));
+  EXPECT_TRUE(QFileInfo(KeyFile()).isSymLink());
+  TRegEx_HKCU key(kKey, false);
+  EXPECT_EQ(key.ReadInteger("A", 0), 1);
+  EXPECT_EQ(key.ReadInteger("B", 0), 2);
+}
+
 class DamagedFileTest : public RegistryTest, public testing::WithParamInterface<const char*> {};
 
 // A file edited by hand into nonsense reads what can still be read and takes new writes.
