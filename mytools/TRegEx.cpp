@@ -347,7 +347,10 @@ public:
     Load();
     return m_values.value(storedName);
   }
+  // Writing the value a name already holds changes nothing and saves nothing.
   void SetValue(const QString& storedName, const QVariant& value) {
+    const auto it = m_values.constFind(storedName);
+    if (it != m_values.cend() && it->typeId() == value.typeId() && *it == value) return;
     m_values.insert(storedName, value);
     m_changed = true;
   }
