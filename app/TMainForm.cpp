@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QToolTip>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -23,6 +25,9 @@
 #include "TAutoTempState.h"
 #include "TCommandLine.h"
 #include "TEngineStartup.h"
+#include "TFindEntries.h"
+#include "TFrame_RTFViewer.h"
+#include "TItemText.h"
 #include "TMyTreeView.h"
 #include "TOutline.h"
 #include "TVSK_DllWrapper.h"
@@ -89,6 +94,15 @@ TMainForm::TMainForm(const TSetup &setup) : FParameters(setup.parameters) {
   setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
   BuildLayout();
   FOutline = std::make_unique<TOutline>(MyTreeView1, &FOptions, this);
+  Frame_RTFViewer = new TFrame_RTFViewer(&FOptions, this, Panel_Viewer);
+  Panel_Viewer->layout()->addWidget(Frame_RTFViewer);
+  FItemText = std::make_unique<TItemText>(FOutline.get(), Frame_RTFViewer, this);
+  SetTextPaneVisible(true);
+  connect(MyTreeView1, &TMyTreeView::Changing, this, &TMainForm::MyTreeView1Changing);
+  // The tree's own currentItemChanged stays with the selection model it was built with, which
+  // the vetoing tree replaces; its current model's signal is the one that fires.
+  connect(MyTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this] { MyTreeView1Change(MyTreeView1->currentItem()); });
   BuildMenus();
   BuildToolbar();
   SetHintLine(IdleBanner());
@@ -141,6 +155,12 @@ void TMainForm::Shutdown() {
   delete FChannel;  // no other viewer asks this one anything from here on
   FChannel = nullptr;
   CloseDocument();
+  // The pane and the tree call back into this window, which is half gone once the widget
+  // base class deletes its children.
+  MyTreeView1->disconnect(this);
+  FItemText.reset();
+  delete Frame_RTFViewer;
+  Frame_RTFViewer = nullptr;
   FOutline->SetEngine(nullptr);
   FEngine.reset();  // releases the engine library
   // Only now: a loaded library cannot be removed.
@@ -451,7 +471,10 @@ bool TMainForm::AttachmentAreaVisible() const { return !Panel_Attachment->isHidd
 bool TMainForm::ItemLinkAreaVisible() const { return !Panel_ItemLink->isHidden(); }
 bool TMainForm::FoundListAreaVisible() const { return !Panel_FoundList->isHidden(); }
 
-void TMainForm::SetTextPaneVisible(bool visible) { FTextPaneVisible = visible; }
+void TMainForm::SetTextPaneVisible(bool visible) {
+  FTextPaneVisible = visible;
+  if (Frame_RTFViewer) Frame_RTFViewer->setVisible(visible);
+}
 
 void TMainForm::SetBrowserPaneVisible(bool visible) {
   // The web browser pane arrives with the web views; until then it never shows.
@@ -527,7 +550,8 @@ void TMainForm::ApplyViewOptions(bool startUp) {
   palette.setColor(QPalette::Text, MyTools::ColorToQColor(MyTools::DecodeFontColor(font, 0)));
   palette.setColor(QPalette::Base, MyTools::ColorToQColor(FOptions.OutlineBkColor()));
   MyTreeView1->setPalette(palette);
-  // TODO(views): each existing pane applies its own options; node icons follow
+  if (Frame_RTFViewer) Frame_RTFViewer->ApplyTextOptions();
+  // TODO(views): the other panes apply their own options; node icons follow
   // "TreeIconsVisible" once node icons exist.
   if (startUp) RestoreWindowPlacement();
 }
@@ -629,6 +653,10 @@ bool TMainForm::event(QEvent *event) {
     FollowCommandLine(static_cast<TPrivateEvent *>(event)->WParam() == 1);
     return true;
   }
+  if (event->type() == static_cast<QEvent::Type>(int(QEvent::User) + int(MsgCountSubItems))) {
+    CountSubItems(static_cast<TPrivateEvent *>(event)->WParam());
+    return true;
+  }
   if (event->type() == static_cast<QEvent::Type>(int(QEvent::User) + int(MsgOpenOwnPackage))) {
     OpenDocument(QCoreApplication::applicationFilePath());
     if (OutlineAreaVisible()) MyTreeView1->setFocus();
@@ -670,8 +698,137 @@ void TMainForm::SetDocumentCaption(const QString &caption, const QString &applic
 }
 
 void TMainForm::ResetPanes() {
-  // TODO(views): clear the text pane, blank the browser, empty the attachment and link lists.
+  Frame_RTFViewer->Clear();
+  // TODO(views): blank the browser, empty the attachment and item link lists.
   Menu_RTFViewerClick();
+}
+
+// ---- item display ----
+
+void TMainForm::MyTreeView1Changing(QTreeWidgetItem *node, bool &allowChange) {
+  if (!node) return;
+  allowChange = FOutline->ItemExists(node);
+  if (!allowChange) return;
+  Frame_RTFViewer->Clear();
+  // TODO(history): record the item left in the back list.
+}
+
+void TMainForm::MyTreeView1Change(QTreeWidgetItem *node) {
+  FItemText->ResetTextFileName();
+  ShowItem(node ? TOutline::ItemPath(node) : QString());
+  UpdateNodeStatus(node);
+}
+
+void TMainForm::ClearPanes() {
+  Frame_RTFViewer->Clear();
+  // TODO(views): empty the attachment and item link lists.
+  SetTextPaneVisible(true);
+  SetBrowserPaneVisible(false);
+}
+
+void TMainForm::ShowItem(const QString &itemPath) {
+  if (itemPath.isEmpty()) {
+    ClearPanes();
+    return;
+  }
+  QString path = itemPath;
+  while (path.endsWith(QLatin1Char('\\'))) path.chop(1);
+  path += QLatin1Char('\\');
+  const TVSK_DllWrapper *dll = FEngine.get();
+  const vsk_handle folder =
+      dll && FOutline->Document() != 0
+          ? dll->vsk_get_folder(FOutline->Document(), path.toUtf8().constData(), 0)
+          : 0;
+  if (folder == 0 || path.compare(QLatin1String(TOutline::RootPath), Qt::CaseInsensitive) == 0) {
+    ClearPanes();
+    return;
+  }
+  if (dll->vsk_folder_getfile(folder, FItemText->TextFileName().toUtf8().constData(), 0) != 0) {
+    if (FItemText->ShowItemText(path)) {
+      SetTextPaneVisible(true);
+      SetBrowserPaneVisible(false);
+    }
+  } else if (!ComposeWebPage(path)) {
+    SetTextPaneVisible(true);
+    SetBrowserPaneVisible(false);
+  }
+  // TODO(views): fill the attachment and item link lists while their areas are visible.
+  ShowItemFigures(path);
+}
+
+bool TMainForm::ComposeWebPage(const QString &itemPath) {
+  // TODO(web): compose the item's web page and show it in the browser pane, which does not
+  // exist yet; until then an item without a note shows an empty text pane.
+  Q_UNUSED(itemPath);
+  return false;
+}
+
+void TMainForm::ShowItemFigures(const QString &itemPath) {
+  // No attachment pane exists yet, so the window counts the item's files itself.
+  TFindEntries files;
+  const int count = FOutline->EnumFiles(itemPath, &files, FOptions.ShowRemovedEntries());
+  SetAttachmentStatus(count > 0 ? QString::number(count) + QLatin1Char(' ') : QString());
+  // TODO(links): the number of item links from the folder link table.
+  SetLinkStatus(QString());
+}
+
+void TMainForm::UpdateNodeStatus(QTreeWidgetItem *node) {
+  PostPrivateMessage(this, MsgCountSubItems, ++FCountRequest);
+  Panel_Status->SetPanel(TMainStatusBar::NodeTime, NodeTimeText(node));
+}
+
+QString TMainForm::NodeTimeText(QTreeWidgetItem *node) const {
+  if (!node || !FEngine || FOutline->Document() == 0) return QString();
+  const vsk_handle folder = FEngine->vsk_get_folder(
+      FOutline->Document(), TOutline::ItemPath(node).toUtf8().constData(), 0);
+  if (folder == 0) return QString();
+  vsk_time time{};
+  if (FEngine->vsk_entry_gettime(&time, folder, 0) <= 0) return QStringLiteral("err!");
+  const QDate date(time.year, time.month, time.day);
+  const QTime clock(time.hour, time.minute, time.second);
+  if (!date.isValid() || !clock.isValid()) return QStringLiteral("err!");
+  const QLocale locale;
+  return locale.toString(date, QLocale::ShortFormat) + QLatin1Char(' ') +
+         locale.toString(clock, QLocale::LongFormat);
+}
+
+void TMainForm::CountSubItems(int request) {
+  if (request != FCountRequest) return;  // a newer selection posted its own count
+  QTreeWidgetItem *node = MyTreeView1->currentItem();
+  if (!node) {
+    Panel_Status->SetPanel(TMainStatusBar::NodeStat, QString());
+    return;
+  }
+  const int sub = node->childCount();
+  // Depth first from -1, so that the node itself makes 0. Pending events run now and then;
+  // a moved selection or a deleted node ends the count, the panel keeping its text.
+  const quint64 deleted = FDeletedNodes;
+  int all = -1;
+  std::vector<QTreeWidgetItem *> pending{node};
+  while (!pending.empty()) {
+    if (all >= 0 && all % 32 == 0) {
+      Panel_Status->SetPanel(TMainStatusBar::NodeStat, QString::number(all));
+      QCoreApplication::processEvents();
+      if (FShutDown || request != FCountRequest || deleted != FDeletedNodes ||
+          MyTreeView1->currentItem() != node)
+        return;
+    }
+    QTreeWidgetItem *next = pending.back();
+    pending.pop_back();
+    ++all;
+    for (int i = next->childCount(); i-- > 0;) pending.push_back(next->child(i));
+  }
+  Panel_Status->SetPanel(TMainStatusBar::NodeStat,
+                         sub == 0     ? QStringLiteral("No Sub")
+                         : all == sub ? QString::number(sub)
+                                      : QString::number(sub) + QStringLiteral(" / ") +
+                                            QString::number(all));
+}
+
+void TMainForm::NodeDeleted(QTreeWidgetItem *node) {
+  Q_UNUSED(node);
+  ++FDeletedNodes;
+  // TODO(history): drop the node from the back and forward lists.
 }
 
 void TMainForm::ClearFoundList() {

@@ -10,6 +10,7 @@
 
 #include "HintLine.h"
 #include "IOutlineHost.h"
+#include "ITextPaneHost.h"
 #include "TInstanceChannel.h"
 #include "TMainStatusBar.h"
 #include "__TViewerOptions.h"
@@ -20,7 +21,10 @@ class QMenu;
 class QSplitter;
 class QToolBar;
 class QToolButton;
+class QTreeWidgetItem;
 class TAutoRemoveFile;
+class TFrame_RTFViewer;
+class TItemText;
 class TMyTreeView;
 class TOutline;
 class TVSK_DllWrapper;
@@ -31,7 +35,8 @@ class TVSK_DllWrapper;
 class TMainForm : public QMainWindow,
                   public TInstanceHost,
                   public IOutlineHost,
-                  public IStatusSink {
+                  public IStatusSink,
+                  public ITextPaneHost {
   Q_OBJECT
  public:
   // What start-up needs from outside.
@@ -47,7 +52,11 @@ class TMainForm : public QMainWindow,
 
   static constexpr const char *Title = "Arbora Viewer";
   // Messages the window posts to itself, relative to the first user message number.
-  enum TPrivateMessage : int { MsgOpenOwnPackage = 101, MsgFollowCommandLine = 102 };
+  enum TPrivateMessage : int {
+    MsgOpenOwnPackage = 101,
+    MsgFollowCommandLine = 102,
+    MsgCountSubItems = 107
+  };
 
   // Binds the engine; throws what engine binding throws ("Fails to load ..."), after which no
   // window exists.
@@ -66,7 +75,7 @@ class TMainForm : public QMainWindow,
   void AppIdle();
 
   // Status figures.
-  void SetCaretStatus(const QString &text);
+  void SetCaretStatus(const QString &text) override;
   void SetAttachmentStatus(const QString &text);
   void SetLinkStatus(const QString &text);
   void SetNodeStatus(const QString &counts, const QString &time);
@@ -80,8 +89,8 @@ class TMainForm : public QMainWindow,
   bool AttachmentAreaVisible() const;
   bool ItemLinkAreaVisible() const;
   bool FoundListAreaVisible() const;
-  void SetTextPaneVisible(bool visible);
-  void SetBrowserPaneVisible(bool visible);
+  void SetTextPaneVisible(bool visible) override;
+  void SetBrowserPaneVisible(bool visible) override;
   bool TextPaneVisible() const { return FTextPaneVisible; }
   bool BrowserPaneVisible() const { return FBrowserPaneVisible; }
 
@@ -99,13 +108,20 @@ class TMainForm : public QMainWindow,
   bool OpenDocument(const QString &path);
   void CloseDocument();
   QString DocumentPath() const;
-  bool DocumentOpen() const { return !DocumentPath().isEmpty(); }
+  bool DocumentOpen() const override { return !DocumentPath().isEmpty(); }
   TVSK_DllWrapper *Engine() const { return FEngine.get(); }
   TOutline *Outline() const { return FOutline.get(); }
   __TViewerOptions &Options() { return FOptions; }
   // Registers a file to be removed when the run ends, after the engine is released.
   void AddRunTempFile(const QString &path);
   TInstanceChannel *Channel() const { return FChannel; }
+
+  // Shows the item at itemPath in the content panes (an empty path clears them) and its
+  // figures in the status bar.
+  void ShowItem(const QString &itemPath);
+  // The node time stamp at once, the sub-item counts once pending events have run.
+  void UpdateNodeStatus(QTreeWidgetItem *node);
+  TItemText *ItemText() const { return FItemText.get(); }
 
   // The deferred start-up action: the command line, else (with loadLast) the last document.
   void FollowCommandLine(bool loadLast);
@@ -128,9 +144,15 @@ class TMainForm : public QMainWindow,
   void Menu_WebSiteClick();
   void Menu_AboutClick();
 
+  // Outline handlers.
+  void MyTreeView1Changing(QTreeWidgetItem *node, bool &allowChange);
+  void MyTreeView1Change(QTreeWidgetItem *node);
+
   // Controls by name, for the panes and for tests.
   QAction *Action(const QString &name) const;
   TMyTreeView *MyTreeView1 = nullptr;
+  // The text pane, created at start-up in Panel_Viewer.
+  TFrame_RTFViewer *Frame_RTFViewer = nullptr;
   TMainStatusBar *Panel_Status = nullptr;
   QWidget *Panel_Viewer = nullptr;
   QWidget *Panel_Attachment = nullptr;
@@ -150,6 +172,8 @@ class TMainForm : public QMainWindow,
 
   // IOutlineHost
   TOtherHolders FindOtherHolders(const QString &path) override;
+  vsk_password_callback PasswordCallback() override { return &::PasswordCallback; }
+  void NodeDeleted(QTreeWidgetItem *node) override;
   void SetDocumentCaption(const QString &caption, const QString &applicationTitle) override;
   void ResetPanes() override;
   void ClearFoundList() override;
@@ -158,6 +182,9 @@ class TMainForm : public QMainWindow,
   // IStatusSink
   void RunIdleHandler() override { AppIdle(); }
   void SetHintLine(const QString &text, bool busy) override { SetHintLine(text, true, busy); }
+
+  // ITextPaneHost
+  QString IdleBannerText() const override { return IdleBanner(); }
 
  protected:
   bool event(QEvent *event) override;
@@ -175,11 +202,19 @@ class TMainForm : public QMainWindow,
   void BindEngine(const QString &engineFolder);
   bool StartAsSelfViewer();
   void Shutdown();
+  void ClearPanes();
+  // The web page of an item without a note; false while no browser pane exists.
+  bool ComposeWebPage(const QString &itemPath);
+  void ShowItemFigures(const QString &itemPath);
+  QString NodeTimeText(QTreeWidgetItem *node) const;
+  void CountSubItems(int request);
 
   // One options object serves the whole window; it holds nothing itself.
   __TViewerOptions FOptions;
   std::unique_ptr<TVSK_DllWrapper> FEngine;
   std::unique_ptr<TOutline> FOutline;
+  // Loads notes into the text pane; holds the name of the file that is an item's note.
+  std::unique_ptr<TItemText> FItemText;
   TInstanceChannel *FChannel = nullptr;
   QStringList FParameters;
   // Files that live as long as the run, such as an engine extracted from the own package.
@@ -197,4 +232,8 @@ class TMainForm : public QMainWindow,
   bool FSearchCancelRequested = false;
   bool FTreeTips = true;
   bool FShutDown = false;
+  // The latest sub-item count asked for; an older one still pending gives up.
+  int FCountRequest = 0;
+  // Counts node deletions, so that a count that let events run sees its nodes replaced.
+  quint64 FDeletedNodes = 0;
 };

@@ -2,6 +2,8 @@
 #include <QFile>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -11,8 +13,14 @@
 #include "support/AppTestSupport.h"
 #include "EMyLocaleException.h"
 #include "MsgBox.h"
+// The control's header needs its find dialog complete.
+#include "RxFindDialog.h"
+#include "RxRichEdit.h"
+#include "TFrame_RTFViewer.h"
 #include "TMainForm.h"
 #include "TMyTreeView.h"
+#include "TOutline.h"
+#include "TTempFile.h"
 #include "TViewerApplication.h"
 #include "__TViewerOptions.h"
 
@@ -37,12 +45,56 @@ class TThrower : public QObject {
   }
 };
 
+// The temporary files of this program now in the private temporary folder.
+QStringList TempFiles() {
+  return QDir(MyTools::TempFolder()).entryList({"~zq*"}, QDir::Files | QDir::Hidden);
+}
+
+QString PaneText(const TMainForm &form) {
+  return form.Frame_RTFViewer->RxRichEdit1->Text().trimmed();
+}
+
+// Selects the node of item ("A\B") as a click would.
+void Select(TMainForm &form, const QString &item) {
+  const QString path = QStringLiteral("\\Organizer\\data\\") + item + QLatin1Char('\\');
+  QTreeWidgetItem *node = form.Outline()->FindNodeByPath(path);
+  QVERIFY(node);
+  QCOMPARE(TOutline::ItemPath(node).toLower(), path.toLower());
+  form.MyTreeView1->setCurrentItem(node);
+  QCOMPARE(form.MyTreeView1->currentItem(), node);
+}
+
 }  // namespace
 
 class TMainFormTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() {
+    // A temporary folder of this test's own, so that no other program's files are counted.
+    qputenv("TMPDIR", FDir.path().toUtf8());
+    QVERIFY(MyTools::TempFolder().startsWith(FDir.path()));
+    QFile outside(FDir.filePath("outside.txt"));
+    QVERIFY(outside.open(QIODevice::WriteOnly));
+    outside.write("Outside text\n");
+    outside.close();
+    auto link = [this](const QString &target) {
+      return "[InternetShortcut]\r\nURL=file://" + FDir.filePath(target).toUtf8() +
+             "\r\nFileInfo=20,1,2,3,4,5,6,0,c\r\n";
+    };
+    const QString notes = QLatin1String(TOutline::TextFileName);
+    FNotes = FDir.filePath("notes.olv");
+    QVERIFY(MakeDocument(
+        FNotes, {"NoNote", "Parent\\A\\x", "Parent\\B"},
+        {{"Before", notes, "text of the item shown before"},
+         {"Plain", notes, "Plain note text"},
+         {"Rich", notes,
+          "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 normal {\\b bold} end\\par}"},
+         {"Linked", notes, link("outside.txt"), 1},
+         {"LinkedMissing", notes, link("gone.txt"), 1},
+         {"NoNote", "other.txt", "attachment"}}));
+  }
+
   void init() {
     // Every case starts as a new user.
     QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
@@ -50,6 +102,94 @@ class TMainFormTest : public QObject {
     FDocument = FDir.filePath("sample.olv");
     if (!QFile::exists(FDocument))
       QVERIFY(MakeDocument(FDocument, {"Alpha", "Alpha\\Child", "Beta"}));
+  }
+
+  void selectedItemShowsItsNote_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("plainText");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("bold");  // "normal b|old" is bold
+    QTest::newRow("plain-text note") << "Plain" << false << "Plain note text" << false;
+    QTest::newRow("RTF note") << "Rich" << false << "normal bold end" << true;
+    QTest::newRow("RTF note, PlainText") << "Rich" << true << "normal bold end" << false;
+    QTest::newRow("linked note read in place") << "Linked" << false << "Outside text" << false;
+    QTest::newRow("linked note, target missing") << "LinkedMissing" << false << "" << false;
+    QTest::newRow("item without note") << "NoNote" << false << "" << false;
+    QTest::newRow("item without files") << "Parent" << false << "" << false;
+  }
+  void selectedItemShowsItsNote() {
+    QFETCH(QString, item);
+    QFETCH(bool, plainText);
+    QFETCH(QString, text);
+    QFETCH(bool, bold);
+    __TViewerOptions().SetPlainText(plainText);
+    MyTools::TMsgBoxRecorder boxes;
+    auto form = NewForm();
+    form->show();
+    QVERIFY(form->OpenDocument(FNotes));
+    Select(*form, "Before");
+    QCOMPARE(PaneText(*form), QString("text of the item shown before"));
+    form->Frame_RTFViewer->RxRichEdit1->moveCursor(QTextCursor::End);
+    QCOMPARE(form->Panel_Status->PanelText(TMainStatusBar::EditorStat), QString("1 : 30"));
+
+    Select(*form, item);
+    QCOMPARE(PaneText(*form), text);
+    QVERIFY(form->TextPaneVisible());
+    QVERIFY(form->Frame_RTFViewer->isVisible());
+    QCOMPARE(boxes.Count(), 0);
+    QCOMPARE(TempFiles(), QStringList());
+    // The caret starts at the start of the new text.
+    QCOMPARE(form->Panel_Status->PanelText(TMainStatusBar::EditorStat), QString("1 : 1"));
+    // "TextDefFont" is empty: text without a format of its own is Verdana, 9 points, green.
+    QTextDocument *document = form->Frame_RTFViewer->RxRichEdit1->document();
+    QCOMPARE(document->defaultFont().family(), QString("Verdana"));
+    QCOMPARE(document->defaultFont().pointSize(), 9);
+    QCOMPARE(form->Frame_RTFViewer->RxRichEdit1->palette().color(QPalette::Text),
+             QColor(0, 0x80, 0));
+    if (text.startsWith("normal")) {
+      QTextCursor at(document);
+      at.setPosition(QString("normal b").size());
+      QCOMPARE(at.charFormat().fontWeight() >= QFont::Bold, bold);
+    }
+  }
+
+  void closingTheDocumentEmptiesTheTextPane() {
+    auto form = NewForm();
+    form->show();
+    QVERIFY(form->OpenDocument(FNotes));
+    Select(*form, "Plain");
+    QCOMPARE(PaneText(*form), QString("Plain note text"));
+    form->Menu_CloseClick();
+    QCOMPARE(PaneText(*form), QString());
+    QVERIFY(form->TextPaneVisible());
+    QCOMPARE(form->Panel_Status->PanelText(TMainStatusBar::EditorStat), QString());
+    // Reopened, the remembered item is selected again and shows its note ("LocateLastNode").
+    QVERIFY(form->OpenDocument(FNotes));
+    QCOMPARE(PaneText(*form), QString("Plain note text"));
+  }
+
+  void statusFiguresOfTheSelectedItem_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("counts");
+    QTest::addColumn<QString>("attachments");
+    QTest::newRow("sub-items in two levels") << "Parent" << "2 / 3" << "";
+    QTest::newRow("sub-items in one level") << "Parent\\A" << "1" << "";
+    QTest::newRow("leaf with an attachment") << "NoNote" << "No Sub" << "1 ";
+    QTest::newRow("leaf with a note alone") << "Plain" << "No Sub" << "";
+  }
+  void statusFiguresOfTheSelectedItem() {
+    QFETCH(QString, item);
+    QFETCH(QString, counts);
+    QFETCH(QString, attachments);
+    auto form = NewForm();
+    QVERIFY(form->OpenDocument(FNotes));
+    Select(*form, item);
+    QTRY_COMPARE(form->Panel_Status->PanelText(TMainStatusBar::NodeStat), counts);
+    QCOMPARE(form->Panel_Status->PanelText(TMainStatusBar::AttachmentStat), attachments);
+    QCOMPARE(form->Panel_Status->FlagVisible(TMainStatusBar::AttachmentStat),
+             !attachments.isEmpty());
+    const QString time = form->Panel_Status->PanelText(TMainStatusBar::NodeTime);
+    QVERIFY2(!time.isEmpty() && time != "err!", qPrintable(time));
   }
 
   void documentOnCommandLineOpens() {
@@ -272,6 +412,7 @@ class TMainFormTest : public QObject {
  private:
   QTemporaryDir FDir;
   QString FDocument;
+  QString FNotes;
 };
 
 int main(int argc, char **argv) {
