@@ -80,6 +80,20 @@ void ApplyHint(QAction *action, const QString &hint) {
   action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
 }
 
+// The locale's long time format without its time zone: engine times are the local time of the
+// machine that wrote them, so the zone of this machine would be a false statement.
+QString LongTimeFormatWithoutZone(const QLocale &locale) {
+  const QString format = locale.timeFormat(QLocale::LongFormat);
+  QString result;
+  bool quoted = false;
+  for (const QChar c : format) {
+    if (c == QLatin1Char('\'')) quoted = !quoted;
+    if (!quoted && c == QLatin1Char('t')) continue;
+    result += c;
+  }
+  return result.simplified();
+}
+
 const char *const NotAvailable = "This command is not available in this version.";
 
 }  // namespace
@@ -111,8 +125,8 @@ TMainForm::TMainForm(const TSetup &setup) : FParameters(setup.parameters) {
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TMainForm::AppIdle);
   qApp->installEventFilter(this);
 
-  const QRect work = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-  const int outlineWidth = qBound(200, work.width() * 3 / 9, 400);
+  // A third of the window leaves the text pane the larger part; a stored width replaces it.
+  const int outlineWidth = qBound(150, width() / 3, 400);
   Splitter1->setSizes({outlineWidth, qMax(1, width() - outlineWidth)});
   SetAttachmentArea(FOptions.AttachAreaVisible());
   SetItemLinkArea(FOptions.LinkAreaVisible());
@@ -174,7 +188,7 @@ void TMainForm::AddRunTempFile(const QString &path) {
 
 QString TMainForm::IdleBanner() {
   return QLatin1String(Title) + QLatin1Char(' ') + QString::number(1) + QLatin1Char('.') +
-         QString::number(0) + QStringLiteral("b-5") + QStringLiteral(" - outline viewer");
+         QString::number(0) + QStringLiteral("b-5") + QStringLiteral(" (Qt)");
 }
 
 // ---- layout ----
@@ -789,7 +803,7 @@ QString TMainForm::NodeTimeText(QTreeWidgetItem *node) const {
   if (!date.isValid() || !clock.isValid()) return QStringLiteral("err!");
   const QLocale locale;
   return locale.toString(date, QLocale::ShortFormat) + QLatin1Char(' ') +
-         locale.toString(clock, QLocale::LongFormat);
+         locale.toString(clock, LongTimeFormatWithoutZone(locale));
 }
 
 void TMainForm::CountSubItems(int request) {

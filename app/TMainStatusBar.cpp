@@ -65,6 +65,11 @@ TMainStatusBar::TMainStatusBar(QWidget *parent) : QFrame(parent) {
     FPanels[i]->setToolTip(QLatin1String(PanelSpecs[i].hint));
     FPanels[i]->installEventFilter(this);
   }
+  // The panels' widths suit the narrow face of the form's font; the faces that stand in for it
+  // here are wider, so the fixed-width figures are set a little condensed to fit them.
+  QFont figures;  // only the stretch is set; everything else follows the window
+  figures.setStretch(QFont::SemiCondensed);
+  for (QLabel *panel : FPanels) panel->setFont(figures);
   FPanels[AttachmentStat]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   FPanels[LinkStat]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   FAttachmentFlag = new QLabel(FPanels[AttachmentStat]);

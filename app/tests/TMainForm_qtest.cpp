@@ -190,6 +190,8 @@ class TMainFormTest : public QObject {
              !attachments.isEmpty());
     const QString time = form->Panel_Status->PanelText(TMainStatusBar::NodeTime);
     QVERIFY2(!time.isEmpty() && time != "err!", qPrintable(time));
+    // Engine times carry no zone; this machine's would be a false statement.
+    QVERIFY2(!time.contains(QDateTime::currentDateTime().timeZoneAbbreviation()), qPrintable(time));
   }
 
   void documentOnCommandLineOpens() {
