@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -43,27 +44,34 @@ int ChunkCodec::standardLevel(int method) {
   }
 }
 
-bool ChunkCodec::pack(int method, int level, const uint8_t *raw, size_t size, std::vector<uint8_t> &out) {
-  if (size == 0) return false;
+namespace {
+
+size_t packedCapacity() {
+  return std::max<size_t>(ZSTD_compressBound(ChunkCodec::kChunkSize), compressBound(ChunkCodec::kChunkSize));
+}
+
+}  // namespace
+
+uint8_t *ChunkCodec::chunkBuffer() {
+  if (!chunk_) chunk_.reset(new uint8_t[kChunkSize]);
+  return chunk_.get();
+}
+
+std::span<const uint8_t> ChunkCodec::pack(int method, int level, const uint8_t *raw, size_t size) {
+  if (size == 0 || size > kChunkSize || (method != VSK_PACK_ZSTD && method != VSK_PACK_DEFLATE)) return {};
+  if (!packed_) packed_.reset(new uint8_t[packedCapacity()]);
   if (method == VSK_PACK_ZSTD) {
-    out.resize(ZSTD_compressBound(size));
     ZSTD_CCtx_reset(compressor_, ZSTD_reset_session_and_parameters);
     ZSTD_CCtx_setParameter(compressor_, ZSTD_c_compressionLevel, level);
     // The frame's checksum lets a damaged chunk fail instead of unpacking to wrong bytes.
     ZSTD_CCtx_setParameter(compressor_, ZSTD_c_checksumFlag, 1);
-    size_t n = ZSTD_compress2(compressor_, out.data(), out.size(), raw, size);
-    if (ZSTD_isError(n) || n >= size) return false;
-    out.resize(n);
-    return true;
+    size_t n = ZSTD_compress2(compressor_, packed_.get(), packedCapacity(), raw, size);
+    if (ZSTD_isError(n) || n >= size) return {};
+    return {packed_.get(), n};
   }
-  if (method == VSK_PACK_DEFLATE) {
-    uLongf n = compressBound(size);
-    out.resize(n);
-    if (compress2(out.data(), &n, raw, size, level) != Z_OK || n >= size) return false;
-    out.resize(n);
-    return true;
-  }
-  return false;
+  uLongf n = packedCapacity();
+  if (compress2(packed_.get(), &n, raw, size, level) != Z_OK || n >= size) return {};
+  return {packed_.get(), n};
 }
 
 bool ChunkCodec::unpack(int method, const uint8_t *data, size_t size, size_t expected, uint8_t *out) {

@@ -2,7 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
+#include <span>
 
 #include <zstd.h>
 
@@ -20,8 +21,9 @@ class ChunkCodec {
   ChunkCodec(const ChunkCodec &) = delete;
   ChunkCodec &operator=(const ChunkCodec &) = delete;
 
-  // Packs size bytes of raw by method and level into out; false when the chunk stays unpacked.
-  bool pack(int method, int level, const uint8_t *raw, size_t size, std::vector<uint8_t> &out);
+  // Packs size bytes of raw by method and level; returns the packed bytes, held by the codec until
+  // its next pack(), or an empty span when the chunk stays unpacked.
+  std::span<const uint8_t> pack(int method, int level, const uint8_t *raw, size_t size);
   // Unpacks a chunk of expected bytes into out (room for kChunkSize bytes); false when the data
   // does not unpack to exactly that many bytes.
   bool unpack(int method, const uint8_t *data, size_t size, size_t expected, uint8_t *out);
@@ -31,9 +33,15 @@ class ChunkCodec {
   static bool isValidLevel(int method, int level);
   static int standardLevel(int method);
 
+  // Room for one chunk (kChunkSize bytes), owned by the codec and not initialised: import and
+  // export read and unpack into it, so no chunk costs an allocation or a fill with zeros.
+  uint8_t *chunkBuffer();
+
  private:
   ZSTD_CCtx *compressor_ = nullptr;
   ZSTD_DCtx *decompressor_ = nullptr;
+  std::unique_ptr<uint8_t[]> chunk_;
+  std::unique_ptr<uint8_t[]> packed_;
 };
 
 }  // namespace vsk

@@ -463,15 +463,21 @@ void Document::importFile(int64_t file, const std::string &diskPath, int method,
   if (entry(file).kind != EntryKind::File) notFound(pathOf(file));
   std::optional<SecretKey> key = contentKey(file);
 
-  db_->exec("SAVEPOINT import");
+  // Replacing content runs in a savepoint. A file without content needs none: deleting what was
+  // written restores it, and a savepoint's journal would copy every page an import touches.
+  Statement &hasContent = sql("SELECT 1 FROM chunks WHERE file=?1 LIMIT 1");
+  hasContent.bind(1, file);
+  bool replacing = hasContent.step();
+  hasContent.reset();
+  if (replacing) db_->exec("SAVEPOINT import");
   try {
-    sql("DELETE FROM chunks WHERE file=?1").bind(1, file).run();
-    std::vector<uint8_t> raw(ChunkCodec::kChunkSize), packed;
+    if (replacing) sql("DELETE FROM chunks WHERE file=?1").bind(1, file).run();
+    uint8_t *raw = codec_.chunkBuffer();
     int64_t total = 0;
     for (int64_t seq = 0;; ++seq) {
       size_t filled = 0;
-      while (filled < raw.size()) {
-        ssize_t n = ::read(fd.get(), raw.data() + filled, raw.size() - filled);
+      while (filled < ChunkCodec::kChunkSize) {
+        ssize_t n = ::read(fd.get(), raw + filled, ChunkCodec::kChunkSize - filled);
         if (n < 0) {
           if (errno == EINTR) continue;
           throw EngineError(ErrorId::Io, "cannot read " + diskPath + ": " + std::strerror(errno), diskPath);
@@ -483,17 +489,24 @@ void Document::importFile(int64_t file, const std::string &diskPath, int method,
       total += static_cast<int64_t>(filled);
       if (total > kMaxFileSize)
         throw EngineError(ErrorId::TooLarge, "the file is too large (2 GiB or more): " + diskPath, diskPath);
-      if (codec_.pack(method, level, raw.data(), filled, packed))
+      std::span<const uint8_t> packed = codec_.pack(method, level, raw, filled);
+      if (!packed.empty())
         writeChunk(file, seq, packed.data(), packed.size(), filled, key);
       else
-        writeChunk(file, seq, raw.data(), filled, filled, key);
-      if (filled < raw.size()) break;
+        writeChunk(file, seq, raw, filled, filled, key);
+      if (filled < ChunkCodec::kChunkSize) break;
     }
     Statement &update = sql("UPDATE entries SET size=?2, method=?3, level=?4, mtime=?5 WHERE id=?1");
     update.bind(1, file).bind(2, total).bind(3, method).bind(4, level).bind(5, TimeStamp::now()).run();
-    db_->exec("RELEASE import");
+    if (replacing) db_->exec("RELEASE import");
   } catch (...) {
-    sqlite3_exec(db_->handle(), "ROLLBACK TO import; RELEASE import", nullptr, nullptr, nullptr);
+    if (replacing) {
+      sqlite3_exec(db_->handle(), "ROLLBACK TO import; RELEASE import", nullptr, nullptr, nullptr);
+    } else if (!sqlite3_get_autocommit(db_->handle())) {
+      // Still in the document's transaction (SQLite may have rolled it back on its own).
+      sqlite3_exec(db_->handle(), ("DELETE FROM chunks WHERE file=" + std::to_string(file)).c_str(), nullptr,
+                   nullptr, nullptr);
+    }
     throw;
   }
   touch();
@@ -507,7 +520,8 @@ int64_t Document::exportFile(int64_t file, const std::string &diskPath) {
   // anywhere makes the export fail and the temporary file go.
   std::optional<SecretKey> key = contentKey(file);
   ExportFile out(diskPath);
-  std::vector<uint8_t> raw(ChunkCodec::kChunkSize), opened(key ? ChunkCodec::kChunkSize : 0);
+  uint8_t *raw = codec_.chunkBuffer();
+  std::unique_ptr<uint8_t[]> opened(key ? new uint8_t[ChunkCodec::kChunkSize] : nullptr);
   Statement &s = sql("SELECT seq, size, data FROM chunks WHERE file=?1 ORDER BY seq");
   s.bind(1, file);
   int64_t total = 0;
@@ -520,17 +534,17 @@ int64_t Document::exportFile(int64_t file, const std::string &diskPath) {
     auto length = static_cast<size_t>(s.size(2));
     if (key) {
       if (length < Crypto::kOverhead || length - Crypto::kOverhead > ChunkCodec::kChunkSize ||
-          !Crypto::open(*key, data, length, chunkContext(file, seq, size), opened.data()))
+          !Crypto::open(*key, data, length, chunkContext(file, seq, size), opened.get()))
         damaged("content of " + pathOf(file) + " fails its check");
-      data = opened.data();
+      data = opened.get();
       length -= Crypto::kOverhead;
     }
     if (length == static_cast<size_t>(size)) {
       out.write(data, length);  // kept unpacked: written as it is, without a copy
     } else {
-      if (!codec_.unpack(e.method, data, length, static_cast<size_t>(size), raw.data()))
+      if (!codec_.unpack(e.method, data, length, static_cast<size_t>(size), raw))
         damaged("content of " + pathOf(file) + " does not unpack");
-      out.write(raw.data(), static_cast<size_t>(size));
+      out.write(raw, static_cast<size_t>(size));
     }
     total += size;
   }
