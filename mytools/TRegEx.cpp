@@ -239,6 +239,13 @@ QByteArray FormatRegFile(const QString& section, const TValueMap& values) {
   return out.toUtf8();
 }
 
+bool SameValues(const TValueMap& a, const TValueMap& b) {
+  if (a.size() != b.size()) return false;
+  for (auto i = a.cbegin(), j = b.cbegin(); i != a.cend(); ++i, ++j)
+    if (i.key() != j.key() || i->typeId() != j->typeId() || *i != *j) return false;
+  return true;
+}
+
 // --- POSIX file access --------------------------------------------------------------------------
 
 class TFileHandle {
@@ -347,14 +354,10 @@ public:
     Load();
     return m_values.value(storedName);
   }
-  // Writing the value a name already holds changes nothing and saves nothing.
   void SetValue(const QString& storedName, const QVariant& value) {
-    const auto it = m_values.constFind(storedName);
-    if (it != m_values.cend() && it->typeId() == value.typeId() && *it == value) return;
     m_values.insert(storedName, value);
-    m_changed = true;
   }
-  void Remove(const QString& storedName) { m_changed = m_values.remove(storedName) > 0 || m_changed; }
+  void Remove(const QString& storedName) { m_values.remove(storedName); }
 
   bool BeginUpdate() {
     if (m_updates > 0) {
@@ -363,15 +366,16 @@ public:
     }
     if (!LockAndRead()) return false;
     m_updates = 1;
-    m_changed = false;
+    m_readValues = m_values;
     return true;
   }
 
   bool EndUpdate() {
     if (m_updates == 0) return true;
     if (--m_updates > 0) return true;
-    const bool saved = !m_changed || Save();
-    m_changed = false;
+    // An update that leaves every value as it found it saves nothing.
+    const bool saved = SameValues(m_values, m_readValues) || Save();
+    m_readValues.clear();
     if (!saved) ReadBack();
     Unlock();
     return saved;
@@ -471,9 +475,9 @@ private:
   bool m_create = false;
   mutable bool m_loaded = false;
   mutable TValueMap m_values;
+  TValueMap m_readValues;  // the values as the update read them
   TFileHandle m_lock;
   int m_updates = 0;
-  bool m_changed = false;
 };
 
 #endif  // !Q_OS_WIN
