@@ -14,6 +14,17 @@ constexpr qsizetype kMinBudget = 16384;
 // A table cell costs the document several times what a paragraph costs.
 constexpr qsizetype kCellCost = 4;
 
+// Word processors write a list item as bullet, tab, text under a negative first-line indent,
+// and the first tab of such a paragraph goes to the left indent, so the bullet hangs and the
+// text lines up with the lines below it. Qt puts that tab at its default tab stop instead; its
+// tab positions count from the start of the first line, the indent plus the (negative) first-line
+// indent.
+QTextBlockFormat WithHangingIndentTab(QTextBlockFormat format) {
+  if (format.textIndent() < 0 && format.tabPositions().isEmpty())
+    format.setTabPositions({QTextOption::Tab(-format.textIndent(), QTextOption::LeftTab)});
+  return format;
+}
+
 }  // namespace
 
 TRtfDocumentBuilder::TRtfDocumentBuilder(QTextDocument *document, qsizetype noteSize)
@@ -55,7 +66,7 @@ void TRtfDocumentBuilder::EndParagraph(const QTextBlockFormat &format, bool inTa
   PrepareContent(inTable, columns);
   if (!OverBlockBudget()) {
     FlushText();
-    m_Cursor.setBlockFormat(format);
+    m_Cursor.setBlockFormat(WithHangingIndentTab(format));
   }
   m_ParagraphPending = true;
 }
@@ -67,7 +78,7 @@ void TRtfDocumentBuilder::EndCell(const QTextBlockFormat &format, int columns) {
     return;
   }
   FlushText();
-  m_Cursor.setBlockFormat(format);
+  m_Cursor.setBlockFormat(WithHangingIndentTab(format));
   m_ParagraphPending = false;
   ++m_Column;
   m_CellReady = false;
@@ -91,7 +102,7 @@ void TRtfDocumentBuilder::Finish(const QTextBlockFormat &format) {
   if (m_Finished) return;
   m_Finished = true;
   FlushText();
-  if (!m_ParagraphPending && !m_Table) m_Cursor.setBlockFormat(format);
+  if (!m_ParagraphPending && !m_Table) m_Cursor.setBlockFormat(WithHangingIndentTab(format));
   m_ParagraphPending = false;
   m_Table = nullptr;
   m_Cursor.endEditBlock();

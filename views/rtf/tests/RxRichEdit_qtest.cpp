@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QUrl>
 
 #include "RxFindDialog.h"
@@ -52,6 +53,10 @@ class RxRichEditTest : public QObject {
   void CaretLineAndColumn();
   void PicturesSurviveOptionChanges();
   void WordWrapSwitches();
+  void ListItemsHangInTheIndent_data();
+  void ListItemsHangInTheIndent();
+  void ParagraphsWrapInANarrowPane_data();
+  void ParagraphsWrapInANarrowPane();
 };
 
 void RxRichEditTest::ShowsRtfAndPlainNotes() {
@@ -271,6 +276,65 @@ void RxRichEditTest::WordWrapSwitches() {
   QCOMPARE(edit.lineWrapMode(), QTextEdit::NoWrap);
   edit.SetWordWrap(true);
   QCOMPARE(edit.lineWrapMode(), QTextEdit::WidgetWidth);
+}
+
+void RxRichEditTest::ListItemsHangInTheIndent_data() {
+  QTest::addColumn<QByteArray>("rtf");
+  const QByteArray head = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Verdana;}{\f1\fcharset2 Symbol;}})";
+  QTest::newRow("WordPad bullet")
+      << head + R"(\pard{\pntext\f1\'B7\tab}{\*\pn\pnlvlblt\pnf1\pnindent0{\pntxtb\'B7}})"
+                R"(\fi-360\li720 first item\par{\pntext\f1\'B7\tab}second item\par})";
+  QTest::newRow("Word number")
+      << head + R"(\pard\fi-360\li720{\listtext 1.\tab}first item\par{\listtext 2.\tab}second item\par})";
+  QTest::newRow("deeper level")
+      << head + R"(\pard\fi-360\li1440{\listtext a)\tab}first item\par{\listtext b)\tab}second item\par})";
+}
+
+// The bullet or number stands in the hanging indent and the item's text starts at the left
+// indent, where its wrapped lines start too.
+void RxRichEditTest::ListItemsHangInTheIndent() {
+  QFETCH(QByteArray, rtf);
+  TRxRichEdit edit;
+  edit.resize(400, 300);
+  edit.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&edit));
+  edit.LoadFromData(rtf);
+  for (QTextBlock block = edit.document()->begin(); block.isValid(); block = block.next()) {
+    const qsizetype tab = block.text().indexOf(u'\t');
+    QVERIFY2(tab > 0, qPrintable(block.text()));
+    const QTextBlockFormat format = block.blockFormat();
+    const QTextLine line = block.layout()->lineAt(0);
+    QCOMPARE_LT(qAbs(line.cursorToX(0) - (format.leftMargin() + format.textIndent())), 1.0);
+    QCOMPARE_LT(qAbs(line.cursorToX(int(tab) + 1) - format.leftMargin()), 1.0);
+  }
+}
+
+void RxRichEditTest::ParagraphsWrapInANarrowPane_data() {
+  QTest::addColumn<QByteArray>("rtf");
+  const QByteArray head =
+      R"({\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Verdana;}{\f2\fmodern\fprq1 Courier New;}})";
+  const QByteArray words = "words that flow on and on past the width of a narrow pane";
+  QTest::newRow("monospace span")
+      << head + R"(\pard\fs20 Documents ({\f2 .olv} files) and )" + words + " " + words + R"(\par})";
+  QTest::newRow("monospace paragraph") << head + R"(\pard\f2 )" + words + R"(\par})";
+  QTest::newRow("non-breaking space and hyphen")
+      << head + R"(\pard A\~b {\f2 x\_y} )" + words + R"(\par})";
+}
+
+void RxRichEditTest::ParagraphsWrapInANarrowPane() {
+  QFETCH(QByteArray, rtf);
+  TRxRichEdit edit;
+  edit.resize(200, 400);
+  edit.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&edit));
+  edit.LoadFromData(rtf);
+  const QTextBlock block = edit.document()->begin();
+  QCOMPARE_GT(block.layout()->lineCount(), 2);
+  const qreal width = edit.document()->textWidth();
+  for (int i = 0; i < block.layout()->lineCount(); ++i) {
+    const QTextLine line = block.layout()->lineAt(i);
+    QCOMPARE_LE(line.x() + line.naturalTextWidth(), width);
+  }
 }
 
 QTEST_MAIN(RxRichEditTest)
