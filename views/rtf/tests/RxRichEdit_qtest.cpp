@@ -285,9 +285,11 @@ void RxRichEditTest::ListItemsHangInTheIndent_data() {
       << head + R"(\pard{\pntext\f1\'B7\tab}{\*\pn\pnlvlblt\pnf1\pnindent0{\pntxtb\'B7}})"
                 R"(\fi-360\li720 first item\par{\pntext\f1\'B7\tab}second item\par})";
   QTest::newRow("Word number")
-      << head + R"(\pard\fi-360\li720{\listtext 1.\tab}first item\par{\listtext 2.\tab}second item\par})";
+      << head +
+             R"(\pard\fi-360\li720{\listtext 1.\tab}first item\par{\listtext 2.\tab}second item\par})";
   QTest::newRow("deeper level")
-      << head + R"(\pard\fi-360\li1440{\listtext a)\tab}first item\par{\listtext b)\tab}second item\par})";
+      << head +
+             R"(\pard\fi-360\li1440{\listtext a)\tab}first item\par{\listtext b)\tab}second item\par})";
 }
 
 // The bullet or number stands in the hanging indent and the item's text starts at the left
@@ -314,11 +316,14 @@ void RxRichEditTest::ParagraphsWrapInANarrowPane_data() {
   const QByteArray head =
       R"({\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Verdana;}{\f2\fmodern\fprq1 Courier New;}})";
   const QByteArray words = "words that flow on and on past the width of a narrow pane";
-  QTest::newRow("monospace span")
-      << head + R"(\pard\fs20 Documents ({\f2 .olv} files) and )" + words + " " + words + R"(\par})";
+  QTest::newRow("monospace span") << head + R"(\pard\fs20 Documents ({\f2 .olv} files) and )" +
+                                         words + " " + words + R"(\par})";
   QTest::newRow("monospace paragraph") << head + R"(\pard\f2 )" + words + R"(\par})";
   QTest::newRow("non-breaking space and hyphen")
       << head + R"(\pard A\~b {\f2 x\_y} )" + words + R"(\par})";
+  QFile guide(QStringLiteral(OLV_SOURCE_DIR "/examples/guide/notes/welcome.rtf"));
+  QVERIFY(guide.open(QIODevice::ReadOnly));
+  QTest::newRow("guide's first note") << guide.readAll();
 }
 
 void RxRichEditTest::ParagraphsWrapInANarrowPane() {
@@ -328,13 +333,16 @@ void RxRichEditTest::ParagraphsWrapInANarrowPane() {
   edit.show();
   QVERIFY(QTest::qWaitForWindowExposed(&edit));
   edit.LoadFromData(rtf);
-  const QTextBlock block = edit.document()->begin();
-  QCOMPARE_GT(block.layout()->lineCount(), 2);
   const qreal width = edit.document()->textWidth();
-  for (int i = 0; i < block.layout()->lineCount(); ++i) {
-    const QTextLine line = block.layout()->lineAt(i);
-    QCOMPARE_LE(line.x() + line.naturalTextWidth(), width);
+  int mostLines = 0;
+  for (QTextBlock block = edit.document()->begin(); block.isValid(); block = block.next()) {
+    mostLines = std::max(mostLines, block.layout()->lineCount());
+    for (int i = 0; i < block.layout()->lineCount(); ++i) {
+      const QTextLine line = block.layout()->lineAt(i);
+      QVERIFY2(line.x() + line.naturalTextWidth() <= width, qPrintable(block.text()));
+    }
   }
+  QCOMPARE_GT(mostLines, 2);
 }
 
 QTEST_MAIN(RxRichEditTest)
