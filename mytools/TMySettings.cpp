@@ -10,17 +10,6 @@ namespace {
 
 const char* const kLineBreak = "\r\n";
 
-bool SameKey(const QString& a, const QString& b) {
-  if (a.size() != b.size()) return false;
-  for (qsizetype i = 0; i < a.size(); ++i) {
-    QChar x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = QChar(x.unicode() + 32);
-    if (y >= u'A' && y <= u'Z') y = QChar(y.unicode() + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 TMySettings::TMySettings() = default;
@@ -58,7 +47,7 @@ bool TMySettings::MakeKey(const QString& section, const QString& key, QString& f
 int TMySettings::FindPair(const QString& fullKey, QString* value) const {
   for (int i = 0; i < m_lines.Count(); ++i) {
     QString key, found;
-    if (ParseLine(m_lines.Text(i), key, found) && SameKey(key, fullKey)) {
+    if (ParseLine(m_lines.Text(i), key, found) && MyTools::SameTextAscii(key, fullKey)) {
       if (value) *value = found;
       return i;
     }

@@ -373,6 +373,17 @@ int ReplaceAll(QString& text, QStringView pattern, QStringView replacement, bool
 void Reverse(std::string& text) { std::reverse(text.begin(), text.end()); }
 void Reverse(QString& text) { std::reverse(text.begin(), text.end()); }
 
+bool SameTextAscii(QStringView a, QStringView b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (!SameChar(a[i].unicode(), b[i].unicode(), false)) return false;
+  return true;
+}
+
+bool StartsWithAscii(QStringView text, QStringView prefix) {
+  return text.size() >= prefix.size() && SameTextAscii(text.left(prefix.size()), prefix);
+}
+
 bool WildcardMatch(std::string_view text, std::string_view pattern, bool cs) {
   return WildcardMatchT<char>(text, pattern, cs);
 }

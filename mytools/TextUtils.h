@@ -22,6 +22,11 @@ enum TCharSet : unsigned {
   csAll = 31,
 };
 
+// Whether two texts are equal without regard to case (ASCII letters folded only), and whether
+// text begins with prefix in that sense. Names, extensions and item paths compare this way.
+bool SameTextAscii(QStringView a, QStringView b);
+bool StartsWithAscii(QStringView text, QStringView prefix);
+
 // Index of the first occurrence of pattern at or after start (start below 0 counts as 0); -1
 // when there is none or either text is empty.
 int FindForward(std::string_view text, std::string_view pattern, bool caseSensitive, int start = 0);

@@ -13,25 +13,13 @@
 #include "TMyTreeView.h"
 #include "TNodeData.h"
 #include "TVSK_DllWrapper.h"
+#include "TextUtils.h"
 #include "__TViewerOptions.h"
 
+using MyTools::SameTextAscii;
+using MyTools::StartsWithAscii;
+
 namespace {
-
-// Names and paths compare without regard to case, folding the ASCII letters only.
-char16_t FoldAscii(char16_t c) {
-  return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
-}
-
-bool SameTextAscii(QStringView a, QStringView b) {
-  if (a.size() != b.size()) return false;
-  for (qsizetype i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i].unicode()) != FoldAscii(b[i].unicode())) return false;
-  return true;
-}
-
-bool StartsWithAscii(QStringView text, QStringView prefix) {
-  return text.size() >= prefix.size() && SameTextAscii(text.left(prefix.size()), prefix);
-}
 
 // A name that cannot be one step of an item path: loading does not descend into it, since its
 // path would name another folder (an empty step, or several steps at once).

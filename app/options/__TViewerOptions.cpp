@@ -100,18 +100,6 @@ void ClearList(const char* list) {
   }
 }
 
-bool SamePath(const QString& a, const QString& b) {
-  // Paths compare without regard to case, ASCII letters only.
-  if (a.size() != b.size()) return false;
-  for (qsizetype i = 0; i < a.size(); ++i) {
-    QChar x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = QChar(x.unicode() + 32);
-    if (y >= u'A' && y <= u'Z') y = QChar(y.unicode() + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 QString __TViewerOptions::ViewerKey() { return QStringLiteral("\\SOFTWARE\\HOLMVIK\\OLVVIEW"); }
@@ -295,7 +283,7 @@ bool __TViewerOptions::ForgetDocument(TRegEx& key, const QString& path) {
   for (int n = 0; n < HistorySize; ++n) {
     QString entryPath, itemPath;
     SplitDocEntry(ReadEntry(key, HistoryName("DocHistory", n)), entryPath, itemPath);
-    if (!entryPath.isEmpty() && SamePath(entryPath, path)) {
+    if (!entryPath.isEmpty() && MyTools::SameTextAscii(entryPath, path)) {
       key.DeleteValue(HistoryName("DocHistory", n));
       forgotten = true;
     }
@@ -313,7 +301,7 @@ QString __TViewerOptions::RememberedItemPath(const QString& path) const {
   for (int n = 0; n < HistorySize; ++n) {
     QString entryPath, itemPath;
     SplitDocEntry(DocHistory(n), entryPath, itemPath);
-    if (!entryPath.isEmpty() && SamePath(entryPath, path)) return itemPath;
+    if (!entryPath.isEmpty() && MyTools::SameTextAscii(entryPath, path)) return itemPath;
   }
   return {};
 }
