@@ -32,16 +32,6 @@ std::string makeDocument(const TempDir &dir, const std::string &name = "doc.olv"
   return path;
 }
 
-std::string shellOutput(const std::string &command) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  char buffer[4096];
-  size_t n;
-  while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  if (pipe) pclose(pipe);
-  return out;
-}
-
 // Reads the whole document as the viewer would.
 void readEverything(vsk_handle doc, const TempDir &out) {
   vsk_handle item = E().vsk_get_folder(doc, "\\Organizer\\data\\Item\\", 0);

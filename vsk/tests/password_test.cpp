@@ -259,16 +259,6 @@ TEST_P(ScanTest, ProtectedBytesShowNoPlainText) {
 
 INSTANTIATE_TEST_SUITE_P(Methods, ScanTest, ::testing::Values(VSK_PACK_STORED, VSK_PACK_ZSTD));
 
-std::string shellOutput(const std::string &command) {
-  std::string result;
-  FILE *pipe = popen(command.c_str(), "r");
-  char buffer[4096];
-  size_t n;
-  while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.append(buffer, n);
-  if (pipe) pclose(pipe);
-  return result;
-}
-
 class TamperTest : public PasswordTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TamperTest, AChangedByteFailsTheRead) {

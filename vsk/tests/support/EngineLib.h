@@ -39,6 +39,8 @@ class TempDir {
 };
 
 std::string readFileBytes(const std::string &path);
+// What a shell command prints on its standard output.
+std::string shellOutput(const std::string &command);
 void writeFileBytes(const std::string &path, const std::string &bytes);
 // Deterministic bytes that compress about as well as text does.
 std::string textLikeBytes(size_t size, uint32_t seed);
