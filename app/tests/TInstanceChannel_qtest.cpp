@@ -11,7 +11,7 @@
 #include <memory>
 #include <thread>
 
-#include "support/AppTestSupport.h"
+#include "TTestDocument.h"
 #include "MsgBox.h"
 #include "TInstanceChannel.h"
 #include "TMainForm.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "support/AppTestSupport.h"
+#include "TTestDocument.h"
 #include "EMyLocaleException.h"
 #include "MsgBox.h"
 // The control's header needs its find dialog complete.

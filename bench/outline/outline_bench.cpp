@@ -13,7 +13,7 @@
 #include "TOutline.h"
 #include "TVSK_DllWrapper.h"
 #include "__TViewerOptions.h"
-#include "support/TTestDocument.h"
+#include "TTestDocument.h"
 
 namespace {
 

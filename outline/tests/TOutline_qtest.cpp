@@ -16,7 +16,7 @@
 #include "TOutline.h"
 #include "TVSK_DllWrapper.h"
 #include "__TViewerOptions.h"
-#include "support/TTestDocument.h"
+#include "TTestDocument.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ class TOutlineTest : public QObject {
     ok = ok && doc.AddFile("Alpha", "_~_~_NOTES.RTF.bak");
     ok = ok && doc.AddFile("Alpha", "readme.txt");
     ok = ok && doc.AddFile("Alpha", "a_~_~_notes.rtf");
-    ok = ok && doc.AddFile("Alpha", "old.txt", "x", VSK_ATTR_REMOVED);
+    ok = ok && doc.AddFile("Alpha", "old.txt", "x", 0, VSK_ATTR_REMOVED);
     ok = ok && doc.AddFile("Zeta", "_~_~_Notes.Rtf");
     ok = ok && doc.Finish();
     return ok ? path : QString();

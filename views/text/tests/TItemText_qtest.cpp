@@ -21,7 +21,7 @@
 #include "TTempFile.h"
 #include "TVSK_DllWrapper.h"
 #include "__TViewerOptions.h"
-#include "support/TNoteDocument.h"
+#include "TTestDocument.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ class TItemTextTest : public QObject {
   }
 
   bool MakeDocument(const QString &path) {
-    TNoteDocument doc(*Dll, path);
+    TTestDocument doc(*Dll, path);
     bool ok = doc.IsOpen();
     ok = ok && doc.AddFile("Plain", TOutline::TextFileName, "Plain note text");
     ok = ok && doc.AddFile("Rich", TOutline::TextFileName, kRichNote);
@@ -109,7 +109,7 @@ class TItemTextTest : public QObject {
   QString PaneText() const { return Pane->RxRichEdit1->Text().trimmed(); }
 
   vsk_handle LinkFile(const QString &name) const {
-    const QByteArray path = TNoteDocument::ItemPath("Links") + name.toUtf8();
+    const QByteArray path = TTestDocument::ItemPath("Links") + name.toUtf8();
     return Dll->vsk_get_file(Outline->Document(), path.constData(), 0);
   }
 
@@ -178,7 +178,7 @@ class TItemTextTest : public QObject {
     QFETCH(bool, retrieved);
     MyTools::TMsgBoxRecorder boxes;
     Status.Hints.clear();
-    QCOMPARE(Text->ShowItemText(QString::fromUtf8(TNoteDocument::ItemPath(item))), shown);
+    QCOMPARE(Text->ShowItemText(QString::fromUtf8(TTestDocument::ItemPath(item))), shown);
     QCOMPARE(PaneText(), text);
     QCOMPARE(boxes.Count(), 0);
     const QStringList hints = retrieved ? QStringList{"Retrieving text ...", ""} : QStringList{};
@@ -205,7 +205,7 @@ class TItemTextTest : public QObject {
     QFETCH(QColor, colour);
     QFETCH(bool, bold);
     Options->SetTextDefFont(description);
-    QVERIFY(Text->ShowItemText(QString::fromUtf8(TNoteDocument::ItemPath("Plain"))));
+    QVERIFY(Text->ShowItemText(QString::fromUtf8(TTestDocument::ItemPath("Plain"))));
     const QTextDocument *document = Pane->RxRichEdit1->document();
     QCOMPARE(document->defaultFont().family(), face);
     QCOMPARE(document->defaultFont().pointSize(), size);
@@ -226,7 +226,7 @@ class TItemTextTest : public QObject {
     QFETCH(bool, plainText);
     Options->SetPlainText(plainText);
     Pane->ApplyTextOptions();
-    QVERIFY(Text->ShowItemText(QString::fromUtf8(TNoteDocument::ItemPath("Rich"))));
+    QVERIFY(Text->ShowItemText(QString::fromUtf8(TTestDocument::ItemPath("Rich"))));
     QCOMPARE(PaneText(), QString("normal bold end"));  // control words never show
     QTextCursor at(Pane->RxRichEdit1->document());
     at.setPosition(QString("normal b").size());
@@ -248,7 +248,7 @@ class TItemTextTest : public QObject {
     QFETCH(bool, shown);
     QFETCH(QString, text);
     QFETCH(QStringList, calls);
-    Tree->setCurrentItem(Outline->FindNodeByPath(TNoteDocument::ItemPath("NoNote")));
+    Tree->setCurrentItem(Outline->FindNodeByPath(TTestDocument::ItemPath("NoNote")));
     PaneHost->Calls.clear();
     QCOMPARE(Text->ShowItemFileAsText(name), shown);
     QCOMPARE(PaneText(), text);
@@ -277,7 +277,7 @@ class TItemTextTest : public QObject {
       dialog.Edit1->setText("key");
       return result;
     });
-    const bool got = Text->ShowItemText(QString::fromUtf8(TNoteDocument::ItemPath("Locked")));
+    const bool got = Text->ShowItemText(QString::fromUtf8(TTestDocument::ItemPath("Locked")));
     SetPasswordDialogHook(previous);
     QCOMPARE(got, shown);
     QCOMPARE(PaneText(), text);
