@@ -636,6 +636,15 @@ bool TMainForm::FormShortCut(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::StatusTip) {
+    // A pop-up menu is a window of its own, where status tips stop: the hints of every pop-up
+    // menu of this window are passed on to the hint line here.
+    auto *menu = qobject_cast<QMenu *>(watched);
+    if (menu && menu->parentWidget() && menu->parentWidget()->window() == this) {
+      SetHintLine(static_cast<QStatusTipEvent *>(event)->tip());
+      return true;
+    }
+  }
   if (event->type() == QEvent::ToolTip && watched == MyTreeView1->viewport()) {
     // Tips show a caption that the tree cuts off, and only while "TreeTipsVisible" is set.
     auto *help = static_cast<QHelpEvent *>(event);

@@ -8,6 +8,7 @@
 #include "EMyLocaleException.h"
 #include "MsgBox.h"
 #include "TMainForm.h"
+#include "TTerminationSignals.h"
 
 TViewerApplication::TViewerApplication(int &argc, char **argv) : QApplication(argc, argv) {
   SetUpIconTheme();
@@ -62,6 +63,13 @@ int TViewerApplication::Run(const QStringList &parameters, const QString &engine
     ShowStandardException(std::current_exception());
     return 1;
   }
+  // A termination signal closes everything as the user would, then ends the loop; the window
+  // goes with form, which closes the document, unloads the engine and removes temporary files.
+  TTerminationSignals terminationSignals;
+  QObject::connect(&terminationSignals, &TTerminationSignals::Received, qApp, [] {
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
+  });
   form->show();
   return QApplication::exec();
 }

@@ -1,4 +1,6 @@
+#include <QDesktopServices>
 #include <QDir>
+#include <QMenu>
 #include <QFile>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
@@ -63,6 +65,25 @@ void Select(TMainForm &form, const QString &item) {
   form.MyTreeView1->setCurrentItem(node);
   QCOMPARE(form.MyTreeView1->currentItem(), node);
 }
+
+// Records what is handed to the desktop in place of opening it.
+class TUrlRecorder : public QObject {
+  Q_OBJECT
+ public:
+  explicit TUrlRecorder(QList<QUrl> &opened) : FOpened(opened) {
+    for (const char *scheme : {"file", "http", "https", "mailto"})
+      QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "Open");
+  }
+  ~TUrlRecorder() override {
+    for (const char *scheme : {"file", "http", "https", "mailto"})
+      QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+  }
+ public slots:
+  void Open(const QUrl &url) { FOpened << url; }
+
+ private:
+  QList<QUrl> &FOpened;
+};
 
 }  // namespace
 
@@ -409,6 +430,106 @@ class TMainFormTest : public QObject {
     QVERIFY(!QFile::exists(path));
     // The document was closed first: it heads the history.
     QCOMPARE(__TViewerOptions().LastDocument(), FDocument);
+  }
+
+  // A document is known by one absolute, clean path, whatever the working folder was.
+  void relativePathIsMadeAbsolute() {
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(FDir.path()));
+    auto form = NewForm({"./sample.olv"});
+    QTRY_COMPARE(form->DocumentPath(), FDocument);
+    QCOMPARE(form->windowTitle(), FDocument + " - Arbora Viewer");
+    QCOMPARE(__TViewerOptions().LastDocument(), FDocument);
+    QVERIFY(form->OpenDocument("../" + QFileInfo(FDir.path()).fileName() + "/./sample.olv"));
+    QCOMPARE(form->DocumentPath(), FDocument);
+    QDir::setCurrent(before);
+  }
+
+  // A folder is not a document: refused with the file message, the open document left alone.
+  void folderIsNotADocument() {
+    MyTools::TMsgBoxRecorder boxes;
+    auto form = NewForm({FDir.path()});
+    QCoreApplication::processEvents();
+    QCOMPARE(form->DocumentPath(), QString());
+    QCOMPARE(boxes.Texts(), QStringList{"File doesn't exist '" + FDir.path() + "'"});
+    QVERIFY(form->OpenDocument(FDocument));
+    QVERIFY(!form->OpenDocument(FDir.path()));
+    QCOMPARE(form->DocumentPath(), FDocument);
+    QCOMPARE(form->MyTreeView1->topLevelItemCount(), 2);
+  }
+
+  void folderInTheHistoryIsNotOpened() {
+    __TViewerOptions options;
+    options.SetLoadLastFile(true);
+    options.AddDocHistory(FDir.path(), QString());
+    MyTools::TMsgBoxRecorder boxes;
+    auto form = NewForm();
+    QCoreApplication::processEvents();
+    QCOMPARE(form->DocumentPath(), QString());
+    QCOMPARE(boxes.Count(), 0);
+  }
+
+  // The text pane's keys do nothing without a document, and find nothing in an empty note.
+  void textPaneKeysNeedADocumentAndText_data() {
+    QTest::addColumn<bool>("open");
+    QTest::newRow("no document") << false;
+    QTest::newRow("empty note") << true;
+  }
+  void textPaneKeysNeedADocumentAndText() {
+    QFETCH(bool, open);
+    QList<QUrl> opened;
+    TUrlRecorder recorder(opened);
+    auto form = NewForm();
+    form->show();
+    if (open) {
+      QVERIFY(form->OpenDocument(FNotes));
+      Select(*form, "NoNote");
+    }
+    TRxRichEdit *edit = form->Frame_RTFViewer->RxRichEdit1;
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_F3, Qt::ShiftModifier);
+    QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(edit, Qt::Key_Enter, Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier);
+    QCoreApplication::processEvents();
+    for (QWidget *widget : QApplication::topLevelWidgets())
+      QVERIFY2(!widget->isVisible() || widget == form.get(), qPrintable(widget->objectName()));
+    QCOMPARE(opened, QList<QUrl>());
+  }
+
+  // Pop-up menus are windows of their own; their hints still reach the hint line.
+  void popupMenuHintsReachTheHintLine() {
+    auto form = NewForm();
+    form->show();
+    QMenu *menu = form->Frame_RTFViewer->findChild<QMenu *>("PopMenu_RTF");
+    QVERIFY(menu);
+    QAction *find = form->Frame_RTFViewer->findChild<QAction *>("Menu_FindText");
+    QVERIFY(find);
+    find->showStatusText(menu);
+    QCOMPARE(form->Panel_Status->HintLine(), QString("Search the text for a word"));
+  }
+
+  // A note's link to a program is not handed to the desktop without the user's yes.
+  void noteLinkToAProgramAsksFirst() {
+    const QString script = FDir.filePath("run-me.sh");
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\necho hi\n");
+    file.close();
+    QList<QUrl> opened;
+    TUrlRecorder recorder(opened);
+    auto form = NewForm();
+    MyTools::TMsgBoxRecorder boxes(MyTools::ButtonNo);
+    form->ShellOpen(QUrl::fromLocalFile(script).toString());
+    QCOMPARE(boxes.Count(), 1);
+    QVERIFY(boxes.Texts().first().contains("run-me.sh"));
+    QCOMPARE(opened, QList<QUrl>());
+    boxes.SetDefaultAnswer(MyTools::ButtonYes);
+    form->ShellOpen(QUrl::fromLocalFile(script).toString());
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(script)});
+    // Other links open without a question.
+    form->ShellOpen(QUrl::fromLocalFile(FDir.filePath("outside.txt")).toString());
+    QCOMPARE(boxes.Count(), 2);
+    QCOMPARE(opened.size(), 2);
   }
 
  private:
