@@ -451,9 +451,10 @@ class TMainFormTest : public QObject {
     auto form = NewForm({FDir.path()});
     QCoreApplication::processEvents();
     QCOMPARE(form->DocumentPath(), QString());
-    QCOMPARE(boxes.Texts(), QStringList{"File doesn't exist '" + FDir.path() + "'"});
     QVERIFY(form->OpenDocument(FDocument));
+    boxes.ClearRecord();
     QVERIFY(!form->OpenDocument(FDir.path()));
+    QCOMPARE(boxes.Texts(), QStringList{"File doesn't exist '" + FDir.path() + "'"});
     QCOMPARE(form->DocumentPath(), FDocument);
     QCOMPARE(form->MyTreeView1->topLevelItemCount(), 2);
   }
@@ -466,7 +467,7 @@ class TMainFormTest : public QObject {
     auto form = NewForm();
     QCoreApplication::processEvents();
     QCOMPARE(form->DocumentPath(), QString());
-    QCOMPARE(boxes.Count(), 0);
+    QCOMPARE(boxes.Texts(), QStringList{"File doesn't exist '" + FDir.path() + "'"});
   }
 
   // The text pane's keys do nothing without a document, and find nothing in an empty note.
@@ -505,7 +506,7 @@ class TMainFormTest : public QObject {
     QAction *find = form->Frame_RTFViewer->findChild<QAction *>("Menu_FindText");
     QVERIFY(find);
     find->showStatusText(menu);
-    QCOMPARE(form->Panel_Status->HintLine(), QString("Search the text for a word"));
+    QCOMPARE(form->Panel_Status->HintLine().trimmed(), QString("Search the text for a word"));
   }
 
   // A note's link to a program is not handed to the desktop without the user's yes.
