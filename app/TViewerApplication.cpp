@@ -7,11 +7,13 @@
 
 #include "EMyLocaleException.h"
 #include "MsgBox.h"
+#include "TDesktopIdentity.h"
 #include "TMainForm.h"
 #include "TTerminationSignals.h"
 
 TViewerApplication::TViewerApplication(int &argc, char **argv) : QApplication(argc, argv) {
   SetUpIconTheme();
+  TDesktopIdentity::Apply();
 }
 
 bool TViewerApplication::notify(QObject *receiver, QEvent *event) {
@@ -51,7 +53,7 @@ void TViewerApplication::ShowStandardException(std::exception_ptr exception) {
 }
 
 int TViewerApplication::Run(const QStringList &parameters, const QString &engineFolder) {
-  QApplication::setApplicationDisplayName(QLatin1String(EntryTitle));
+  // No display name: the toolkit would append it to every caption.
   MyTools::SetApplicationTitle(QLatin1String(EntryTitle));
   std::unique_ptr<TMainForm> form;
   try {

@@ -148,6 +148,9 @@ bool TOutline::OpenDocument(const QString &givenPath) {
     if (!remembered.isEmpty() && FOptions->LocateLastNode()) {
       if (QTreeWidgetItem *node = FindNodeByPath(remembered)) FTree->setCurrentItem(node);
     }
+    // A document without a remembered item shows its first item rather than an empty pane.
+    if (remembered.isEmpty() && FTree->topLevelItemCount() > 0)
+      FTree->setCurrentItem(FTree->topLevelItem(0));
     if (FOptions) FOptions->AddDocHistory(path, remembered);
     if (FTree->isVisible()) FTree->setFocus();
   }

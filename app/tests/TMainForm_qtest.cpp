@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QFile>
+#include <QScreen>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -22,6 +23,7 @@
 #include "TMainForm.h"
 #include "TMyTreeView.h"
 #include "TOutline.h"
+#include "TDesktopIdentity.h"
 #include "TTempFile.h"
 #include "TViewerApplication.h"
 #include "__TViewerOptions.h"
@@ -226,21 +228,97 @@ class TMainFormTest : public QObject {
     QTest::addColumn<bool>("loadLastFile");
     QTest::addColumn<QStringList>("parameters");
     QTest::addColumn<bool>("opens");
-    QTest::newRow("LoadLastFile set") << true << QStringList() << true;
-    QTest::newRow("LoadLastFile off") << false << QStringList() << false;
-    QTest::newRow("a parameter naming no file") << true << QStringList{"/no/such.olv"} << false;
-    QTest::newRow("only /view") << true << QStringList{"/view"} << false;
+    QTest::addColumn<QString>("report");
+    QTest::newRow("LoadLastFile set") << true << QStringList() << true << "";
+    QTest::newRow("LoadLastFile off") << false << QStringList() << false << "";
+    QTest::newRow("a parameter naming no file")
+        << true << QStringList{"/no/such.olv"} << false << "File doesn't exist '/no/such.olv'";
+    QTest::newRow("a relative path naming no file")
+        << true << QStringList{"/view", "such.olv"} << false << "File doesn't exist 'such.olv'";
+    QTest::newRow("only /view") << true << QStringList{"/view"} << false << "";
   }
   void lastDocumentAtStartUp() {
     QFETCH(bool, loadLastFile);
     QFETCH(QStringList, parameters);
     QFETCH(bool, opens);
+    QFETCH(QString, report);
     __TViewerOptions options;
     options.SetLoadLastFile(loadLastFile);
     options.AddDocHistory(FDocument, QString());
+    MyTools::TMsgBoxRecorder boxes;
     auto form = NewForm(parameters);
     QCoreApplication::processEvents();
     QCOMPARE(form->DocumentPath(), opens ? FDocument : QString());
+    // A path that names no file is reported, not met with an empty window.
+    QCOMPARE(boxes.Texts(), report.isEmpty() ? QStringList() : QStringList{report});
+  }
+
+  void documentWithoutRememberedItemShowsItsFirstItem() {
+    const QString path = FDir.filePath("first.olv");
+    QVERIFY(MakeDocument(path, {"Welcome", "Later"},
+                         {{"Welcome", QLatin1String(TOutline::TextFileName), "Welcome note"}}));
+    auto form = NewForm();
+    form->show();
+    QVERIFY(form->OpenDocument(path));
+    QCOMPARE(TOutline::ItemPath(form->MyTreeView1->currentItem()),
+             QString("\\Organizer\\data\\Welcome\\"));
+    QCOMPARE(PaneText(*form), QString("Welcome note"));
+    // Reopened, it shows the item it was left on.
+    Select(*form, "Later");
+    form->CloseDocument();
+    QVERIFY(form->OpenDocument(path));
+    QCOMPARE(TOutline::ItemPath(form->MyTreeView1->currentItem()),
+             QString("\\Organizer\\data\\Later\\"));
+  }
+
+  void firstWindowGeometry_data() {
+    QTest::addColumn<QRect>("workArea");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("1280 x 800") << QRect(0, 0, 1280, 800) << QRect(192, 100, 896, 600);
+    QTest::newRow("1920 x 1080 below a panel")
+        << QRect(0, 32, 1920, 1048) << QRect(288, 163, 1344, 786);
+    QTest::newRow("800 x 600: the designed size") << QRect(0, 0, 800, 600)
+                                                  << QRect(113, 75, 573, 450);
+    QTest::newRow("smaller than designed") << QRect(0, 0, 500, 400) << QRect(0, 0, 500, 400);
+  }
+  void firstWindowGeometry() {
+    QFETCH(QRect, workArea);
+    QFETCH(QRect, geometry);
+    QCOMPARE(TMainForm::FirstWindowGeometry(workArea), geometry);
+  }
+
+  void freshConfigurationSizesTheWindowToTheScreen() {
+    auto form = NewForm();
+    QVERIFY(form->screen());
+    QCOMPARE(form->size(),
+             TMainForm::FirstWindowGeometry(form->screen()->availableGeometry()).size());
+  }
+
+  void windowCarriesTheApplicationIcon() {
+    TDesktopIdentity::Apply();
+    QCOMPARE(QGuiApplication::desktopFileName(), QString("olvview"));
+    auto form = NewForm();
+    const QList<QSize> sizes = form->windowIcon().availableSizes();
+    for (int size : {16, 32, 48, 256})
+      QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+    // The icon is our own picture: its corner is transparent, its middle not.
+    const QImage image = form->windowIcon().pixmap(QSize(256, 256)).toImage();
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(image.pixel(128, 128)), 255);
+  }
+
+  void texts_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("statusTip");
+    QTest::newRow("Exit") << "Menu_Exit" << "Close the program and exit";
+    QTest::newRow("Browse") << "Btn_WebBrowser" << "Invoke the embedded web browser";
+    QTest::newRow("Options") << "Menu_Options" << "Display options dialog box";
+  }
+  void texts() {
+    QFETCH(QString, action);
+    QFETCH(QString, statusTip);
+    auto form = NewForm();
+    QCOMPARE(form->Action(action)->statusTip(), statusTip);
   }
 
   void missingEngineEndsWithItsMessage() {
