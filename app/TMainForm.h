@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HintLine.h"
+#include "IAttachmentHost.h"
 #include "IOutlineHost.h"
 #include "ITextPaneHost.h"
 #include "TInstanceChannel.h"
@@ -23,6 +24,7 @@ class QToolBar;
 class QToolButton;
 class QTreeWidgetItem;
 class TAutoRemoveFile;
+class TFrame_Attachment;
 class TFrame_RTFViewer;
 class TItemText;
 class TMyTreeView;
@@ -36,7 +38,8 @@ class TMainForm : public QMainWindow,
                   public TInstanceHost,
                   public IOutlineHost,
                   public IStatusSink,
-                  public ITextPaneHost {
+                  public ITextPaneHost,
+                  public IAttachmentHost {
   Q_OBJECT
  public:
   // What start-up needs from outside.
@@ -76,7 +79,7 @@ class TMainForm : public QMainWindow,
 
   // Status figures.
   void SetCaretStatus(const QString &text) override;
-  void SetAttachmentStatus(const QString &text);
+  void SetAttachmentStatus(const QString &text) override;
   void SetLinkStatus(const QString &text);
   void SetNodeStatus(const QString &counts, const QString &time);
 
@@ -153,6 +156,8 @@ class TMainForm : public QMainWindow,
   TMyTreeView *MyTreeView1 = nullptr;
   // The text pane, created at start-up in Panel_Viewer.
   TFrame_RTFViewer *Frame_RTFViewer = nullptr;
+  // The attachment pane, created at start-up in Panel_Attachment.
+  TFrame_Attachment *Frame_Attachment = nullptr;
   TMainStatusBar *Panel_Status = nullptr;
   QWidget *Panel_Viewer = nullptr;
   QWidget *Panel_Attachment = nullptr;
@@ -185,6 +190,11 @@ class TMainForm : public QMainWindow,
 
   // ITextPaneHost
   QString IdleBannerText() const override { return IdleBanner(); }
+
+  // IAttachmentHost
+  void ShowMenuHint(const QString &text) override { SetHintLine(text); }
+  void ToggleAttachmentArea() override { Menu_AttachmentAreaClick(); }
+  bool ShowItemFileAsText(const QString &fileName) override;
 
  protected:
   bool event(QEvent *event) override;
