@@ -35,7 +35,8 @@ QString RatioText(qint64 size, qint64 packed) {
 
 QString TimeText(const QDate &date, const QTime &time) {
   if (!date.isValid()) return QString();
-  const QLocale locale;
+  // The user's locale, read once: a listing formats two times per row.
+  static const QLocale locale;
   QString text = locale.toString(date, QLocale::ShortFormat) + QLatin1Char(' ');
   if (time.isValid()) text += locale.toString(time, LongTimeFormat());
   return text;

@@ -29,3 +29,14 @@ void TAttachmentModel::AppendRows(std::vector<QList<QStandardItem *>> &rows) {
 void TAttachmentModel::ClearRows() {
   if (rowCount() > 0) removeRows(0, rowCount());
 }
+
+QVariant TAttachmentModel::data(const QModelIndex &index, int role) const {
+  if (role != Qt::TextAlignmentRole) return QStandardItemModel::data(index, role);
+  switch (index.column()) {
+    case TFrame_Attachment::ColSize:
+    case TFrame_Attachment::ColPacked:
+    case TFrame_Attachment::ColRatio: return int(Qt::AlignRight | Qt::AlignVCenter);
+    case TFrame_Attachment::ColPackLevel: return int(Qt::AlignHCenter | Qt::AlignVCenter);
+    default: return int(Qt::AlignLeft | Qt::AlignVCenter);
+  }
+}

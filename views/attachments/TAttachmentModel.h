@@ -18,4 +18,6 @@ class TAttachmentModel : public QStandardItemModel {
   void AppendRows(std::vector<QList<QStandardItem *>> &rows);
   // Empties the list, keeping the columns.
   void ClearRows();
+  // Sizes and ratios right-aligned, the pack level centred.
+  QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 };

@@ -43,6 +43,7 @@ namespace {
 constexpr int kIconCacheLimit = 48;
 // Stored files that carry their own icon are read for it only below this size.
 constexpr int kOwnIconSizeLimit = 3072;
+constexpr size_t kEscapeInterval = 16;
 
 struct TColumnSpec {
   int width;
@@ -61,11 +62,8 @@ bool HasExtension(const QString &name, std::initializer_list<const char *> exten
   return false;
 }
 
-QStandardItem *Cell(const QString &text, Qt::Alignment alignment) {
-  auto *item = new QStandardItem(text);
-  if (alignment != Qt::AlignLeft) item->setTextAlignment(alignment | Qt::AlignVCenter);
-  return item;
-}
+// The model gives each column its alignment, so a cell holds its text alone.
+QStandardItem *Cell(const QString &text, Qt::Alignment) { return new QStandardItem(text); }
 
 // The icon with the state glyph over its bottom-left corner, at both list sizes.
 QIcon WithStateGlyph(const QIcon &icon, int state) {
@@ -410,8 +408,10 @@ bool TFrame_Attachment::ListAttachments(const QString &itemPath) {
     if (FIconCache.Count() > kIconCacheLimit) FIconCache.Clear();
     std::vector<QList<QStandardItem *>> rows;
     rows.reserve(names.FileNames.size());
-    for (const TFindEntries::TEntry &name : names.FileNames) {
-      if (MyTools::EscPressed(this)) break;
+    for (size_t i = 0; i < names.FileNames.size(); ++i) {
+      const TFindEntries::TEntry &name = names.FileNames[i];
+      // Escape is looked for every few rows: letting events run costs more than a row.
+      if (i % kEscapeInterval == 0 && MyTools::EscPressed(this)) break;
       MyTools::StepProgress(1);
       const vsk_handle file = dll->vsk_folder_getfile(folder, name.Text.toUtf8().constData(), 0);
       if (file == 0) break;
@@ -494,7 +494,6 @@ QList<QStandardItem *> TFrame_Attachment::BuildRow(vsk_handle file) {
   auto *caption = new QStandardItem(FIconCache.Icon(image), name);
   caption->setData(state, StateRole);
   caption->setData(image, ImageIndexRole);
-  caption->setToolTip(hint.isEmpty() ? name : name + QStringLiteral(" - ") + hint);
   row << caption;
   row << Cell(sizeText, Qt::AlignRight);
   if (linked) {
