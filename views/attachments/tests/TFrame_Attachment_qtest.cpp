@@ -458,6 +458,20 @@ class TFrameAttachmentTest : public QObject {
     }
   }
 
+  // Escape pressed before the listing looks for it: no row is built, the status says so, and
+  // the next listing runs in full.
+  void escapeStopsTheListing() {
+    QTreeWidgetItem *node = Outline->FindNodeByPath(QString::fromUtf8(TTestDocument::ItemPath("Kinds")));
+    Tree->setCurrentItem(node);
+    QCoreApplication::postEvent(Pane->ListView1,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QVERIFY(!Pane->ListAttachments(TOutline::ItemPath(node)));
+    QCOMPARE(Pane->RowCount(), 0);
+    QCOMPARE(Host->Status.last(), QString());
+    QVERIFY(Pane->ListAttachments(TOutline::ItemPath(node)));
+    QCOMPARE(Pane->RowCount(), 49);
+  }
+
   void locateAttachment() {
     Show("Open");
     Pane->ListView1->clearSelection();
