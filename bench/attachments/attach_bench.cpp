@@ -2,7 +2,7 @@
 //                                     (twenty kinds by extension)
 // olv_attach_bench ours FILE          lists that item in the attachment pane (details view)
 // olv_attach_bench floor FILE         bare engine enumeration of the item's files plus as many
-//                                     bare model rows of eleven cells, shown in a tree view
+//                                     bare model rows of eleven short texts, in a tree view
 // olv_attach_bench export FILE DIR    exports the only file of item "Big" through the pane
 // The engine is the vsk library beside this program. Each run prints the number of rows (or of
 // files written).
@@ -69,10 +69,12 @@ int Floor(const TVSK_DllWrapper &dll, const QString &file) {
   view.resize(800, 400);
   view.show();
   for (const std::string &name : names) {
+    // A row holds eleven texts, as the pane's rows do; only the engine's per-file reads and the
+    // texts' formatting are left out.
     QList<QStandardItem *> row;
     row << new QStandardItem(QString::fromUtf8(name));
     for (int column = 1; column < TFrame_Attachment::ColumnCount; ++column)
-      row << new QStandardItem;
+      row << new QStandardItem(QString::number(column));
     model.appendRow(row);
   }
   QCoreApplication::processEvents();

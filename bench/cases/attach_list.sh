@@ -1,6 +1,6 @@
 # Listing one item of 10,000 files in the attachment pane (details view, offscreen), against
 # the floor: bare engine enumeration of the same files plus as many bare model rows of eleven
-# cells in a tree view.
+# short texts in a tree view (no per-file engine reads, no icons, no time formatting).
 REPS=5
 FILES=10000
 BIN="$BUILD/bin/olv_attach_bench"
