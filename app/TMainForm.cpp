@@ -27,6 +27,7 @@
 #include "TDlgBox_Options.h"
 #include "TEngineStartup.h"
 #include "TFindEntries.h"
+#include "TFrame_Attachment.h"
 #include "TFrame_RTFViewer.h"
 #include "TItemText.h"
 #include "TMyTreeView.h"
@@ -113,6 +114,8 @@ TMainForm::TMainForm(const TSetup &setup) : FParameters(setup.parameters) {
   Frame_RTFViewer = new TFrame_RTFViewer(&FOptions, this, Panel_Viewer);
   Panel_Viewer->layout()->addWidget(Frame_RTFViewer);
   FItemText = std::make_unique<TItemText>(FOutline.get(), Frame_RTFViewer, this);
+  Frame_Attachment = new TFrame_Attachment(FOutline.get(), &FOptions, this, Panel_Attachment);
+  Panel_Attachment->layout()->addWidget(Frame_Attachment);
   SetTextPaneVisible(true);
   connect(MyTreeView1, &TMyTreeView::Changing, this, &TMainForm::MyTreeView1Changing);
   // The tree's own currentItemChanged stays with the selection model it was built with, which
@@ -179,6 +182,8 @@ void TMainForm::Shutdown() {
   FItemText.reset();
   delete Frame_RTFViewer;
   Frame_RTFViewer = nullptr;
+  delete Frame_Attachment;
+  Frame_Attachment = nullptr;
   FOutline->SetEngine(nullptr);
   FEngine.reset();  // releases the engine library
   // Only now: a loaded library cannot be removed.
@@ -518,6 +523,9 @@ void TMainForm::Menu_OutlineAreaClick() { SetOutlineArea(!OutlineAreaVisible());
 void TMainForm::Menu_AttachmentAreaClick() {
   SetAttachmentArea(!AttachmentAreaVisible());
   FOptions.SetAttachAreaVisible(AttachmentAreaVisible());
+  QTreeWidgetItem *node = MyTreeView1->currentItem();
+  if (AttachmentAreaVisible() && Frame_Attachment && node && DocumentOpen())
+    Frame_Attachment->ListAttachments(TOutline::ItemPath(node));
 }
 
 void TMainForm::Menu_ItemLinkAreaClick() {
@@ -568,7 +576,8 @@ void TMainForm::ApplyViewOptions(bool startUp) {
 void TMainForm::ApplyOptionsToPanes() {
   ApplyOutlineOptions();
   if (Frame_RTFViewer) Frame_RTFViewer->ApplyTextOptions();
-  // TODO(views): the web, attachment, item link and found-list panes, one line each.
+  if (Frame_Attachment) Frame_Attachment->ApplyAttachmentOptions();
+  // TODO(views): the web, item link and found-list panes, one line each.
 }
 
 void TMainForm::ApplyOutlineOptions() {
@@ -763,7 +772,8 @@ void TMainForm::SetDocumentCaption(const QString &caption, const QString &applic
 
 void TMainForm::ResetPanes() {
   Frame_RTFViewer->Clear();
-  // TODO(views): blank the browser, empty the attachment and item link lists.
+  if (Frame_Attachment) Frame_Attachment->Clear();
+  // TODO(views): blank the browser, empty the item link list.
   Menu_RTFViewerClick();
 }
 
@@ -785,7 +795,8 @@ void TMainForm::MyTreeView1Change(QTreeWidgetItem *node) {
 
 void TMainForm::ClearPanes() {
   Frame_RTFViewer->Clear();
-  // TODO(views): empty the attachment and item link lists.
+  if (Frame_Attachment) Frame_Attachment->Clear();
+  // TODO(views): empty the item link list.
   SetTextPaneVisible(true);
   SetBrowserPaneVisible(false);
 }
@@ -816,7 +827,13 @@ void TMainForm::ShowItem(const QString &itemPath) {
     SetTextPaneVisible(true);
     SetBrowserPaneVisible(false);
   }
-  // TODO(views): fill the attachment and item link lists while their areas are visible.
+  // A hidden attachment area is neither filled nor shown here; "AutoHideAttach" hides it for
+  // an item without files.
+  if (AttachmentAreaVisible() && Frame_Attachment) {
+    const bool listed = Frame_Attachment->ListAttachments(path);
+    if (FOptions.AutoHideAttach() && !listed) SetAttachmentArea(false);
+  }
+  // TODO(views): fill the item link list while its area is visible.
   ShowItemFigures(path);
 }
 
@@ -828,10 +845,12 @@ bool TMainForm::ComposeWebPage(const QString &itemPath) {
 }
 
 void TMainForm::ShowItemFigures(const QString &itemPath) {
-  // No attachment pane exists yet, so the window counts the item's files itself.
-  TFindEntries files;
-  const int count = FOutline->EnumFiles(itemPath, &files, FOptions.ShowRemovedEntries());
-  SetAttachmentStatus(count > 0 ? QString::number(count) + QLatin1Char(' ') : QString());
+  // A visible attachment pane has reported its rows; otherwise the window counts the files.
+  if (!AttachmentAreaVisible() || !Frame_Attachment) {
+    TFindEntries files;
+    const int count = FOutline->EnumFiles(itemPath, &files, FOptions.ShowRemovedEntries());
+    SetAttachmentStatus(count > 0 ? QString::number(count) + QLatin1Char(' ') : QString());
+  }
   // TODO(links): the number of item links from the folder link table.
   SetLinkStatus(QString());
 }
@@ -939,6 +958,10 @@ void TMainForm::FollowCommandLine(bool loadLast) {
     const QString last = FOptions.LastDocument();
     if (!last.isEmpty()) OpenDocument(last);
   }
+}
+
+bool TMainForm::ShowItemFileAsText(const QString &fileName) {
+  return FItemText->ShowItemFileAsText(fileName);
 }
 
 void TMainForm::Menu_OpenClick() { FOutline->Menu_OpenClick(); }

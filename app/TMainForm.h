@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HintLine.h"
+#include "IAttachmentHost.h"
 #include "IOutlineHost.h"
 #include "ITextPaneHost.h"
 #include "TInstanceChannel.h"
@@ -23,6 +24,7 @@ class QToolBar;
 class QToolButton;
 class QTreeWidgetItem;
 class TAutoRemoveFile;
+class TFrame_Attachment;
 class TFrame_RTFViewer;
 class TItemText;
 class TMyTreeView;
@@ -37,7 +39,8 @@ class TMainForm : public QMainWindow,
                   public TInstanceHost,
                   public IOutlineHost,
                   public IStatusSink,
-                  public ITextPaneHost {
+                  public ITextPaneHost,
+                  public IAttachmentHost {
   Q_OBJECT
  public:
   // What start-up needs from outside.
@@ -77,7 +80,7 @@ class TMainForm : public QMainWindow,
 
   // Status figures.
   void SetCaretStatus(const QString &text) override;
-  void SetAttachmentStatus(const QString &text);
+  void SetAttachmentStatus(const QString &text) override;
   void SetLinkStatus(const QString &text);
   void SetNodeStatus(const QString &counts, const QString &time);
 
@@ -161,6 +164,8 @@ class TMainForm : public QMainWindow,
   TMyTreeView *MyTreeView1 = nullptr;
   // The text pane, created at start-up in Panel_Viewer.
   TFrame_RTFViewer *Frame_RTFViewer = nullptr;
+  // The attachment pane, created at start-up in Panel_Attachment.
+  TFrame_Attachment *Frame_Attachment = nullptr;
   TMainStatusBar *Panel_Status = nullptr;
   QWidget *Panel_Viewer = nullptr;
   QWidget *Panel_Attachment = nullptr;
@@ -195,6 +200,11 @@ class TMainForm : public QMainWindow,
 
   // ITextPaneHost
   QString IdleBannerText() const override { return IdleBanner(); }
+
+  // IAttachmentHost
+  void ShowMenuHint(const QString &text) override { SetHintLine(text); }
+  void ToggleAttachmentArea() override { Menu_AttachmentAreaClick(); }
+  bool ShowItemFileAsText(const QString &fileName) override;
 
  protected:
   bool event(QEvent *event) override;

@@ -19,6 +19,7 @@
 // The control's header needs its find dialog complete.
 #include "RxFindDialog.h"
 #include "RxRichEdit.h"
+#include "TFrame_Attachment.h"
 #include "TFrame_RTFViewer.h"
 #include "TMainForm.h"
 #include "TMyTreeView.h"
@@ -441,6 +442,37 @@ class TMainFormTest : public QObject {
     QVERIFY(!options.AttachAreaVisible());
     form->Menu_ItemLinkAreaClick();
     QVERIFY(options.LinkAreaVisible());
+  }
+
+  // The visible area lists the item's files and reports them; "AutoHideAttach" hides it for an
+  // item without files, after which the window counts files itself.
+  void attachmentAreaListsAndHides() {
+    __TViewerOptions options;
+    options.SetAttachAreaVisible(true);
+    auto form = NewForm();
+    form->show();
+    QVERIFY(form->OpenDocument(FNotes));
+    Select(*form, "NoNote");
+    QVERIFY(form->AttachmentAreaVisible());
+    QCOMPARE(form->Frame_Attachment->RowCount(), 1);
+    QCOMPARE(form->Frame_Attachment->Caption(0), QString("other.txt"));
+    QCOMPARE(form->Panel_Status->PanelText(TMainStatusBar::AttachmentStat), QString("1 "));
+    form->Frame_Attachment->SelectRow(0, true);
+    QCOMPARE(form->Panel_Status->PanelText(TMainStatusBar::AttachmentStat), QString("1 / 1 "));
+    // A menu entry's hint reaches the hint line.
+    emit form->Frame_Attachment->PopMenu_Attachments->hovered(form->Frame_Attachment->Menu_Refresh);
+    QCOMPARE(form->Panel_Status->HintLine().trimmed(), QString("Refresh attachments"));
+    Select(*form, "Plain");
+    QVERIFY(!form->AttachmentAreaVisible());
+    QVERIFY(options.AttachAreaVisible());  // hidden for this item, not by the user
+    QCOMPARE(form->Frame_Attachment->RowCount(), 0);
+    // Shown again by the user, the area is filled for the selected item at once.
+    Select(*form, "NoNote");
+    form->Menu_AttachmentAreaClick();
+    QVERIFY(form->AttachmentAreaVisible());
+    QCOMPARE(form->Frame_Attachment->RowCount(), 1);
+    form->Menu_CloseClick();
+    QCOMPARE(form->Frame_Attachment->RowCount(), 0);
   }
 
   void emptyHintShowsTheBannerWhenIdle() {
