@@ -182,20 +182,26 @@ QIcon FileIcon(const QString& fileName) {
 }
 
 bool IsProgramFile(const QString& path) {
+  static const QStringList programTypes{
+      "application/x-executable",        "application/x-sharedlib",  "application/x-pie-executable",
+      "application/x-shellscript",       "application/x-desktop",    "application/x-msdownload",
+      "application/x-ms-dos-executable", "application/x-msi",        "application/x-ms-shortcut",
+      "application/x-java-archive",      "application/x-bat",        "application/vnd.appimage",
+      "application/x-perl",              "text/x-python",            "text/x-python3",
+      "application/x-ruby",              "application/x-csh"};
+  // Kinds the desktop may run although their type says otherwise here.
+  static const QStringList programExtensions{"exe", "com", "bat", "cmd", "scr", "pif", "msi", "lnk",
+                                             "vbs", "ps1", "sh",  "run", "desktop", "jar",
+                                             "appimage"};
   const QFileInfo info(path);
+  if (programExtensions.contains(info.suffix(), Qt::CaseInsensitive)) return true;
   if (info.isFile() && (info.permissions() & (QFileDevice::ExeOwner | QFileDevice::ExeGroup |
                                               QFileDevice::ExeOther)))
     return true;
-  if (info.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0) return true;
-  static const QStringList programTypes{
-      "application/x-executable",     "application/x-sharedlib",  "application/x-pie-executable",
-      "application/x-shellscript",    "application/x-desktop",    "application/x-msdownload",
-      "application/x-ms-dos-executable", "application/x-perl",    "text/x-python",
-      "text/x-python3",               "application/x-ruby",       "application/x-csh",
-      "application/x-java-archive",   "application/vnd.appimage", "application/x-bat"};
   const QMimeDatabase types;
-  for (const QMimeType& type : {types.mimeTypeForFile(info), types.mimeTypeForFile(
-                                                                 info, QMimeDatabase::MatchExtension)})
+  // By name and by content: a script without an extension is still a script.
+  for (const QMimeType& type : {types.mimeTypeForFile(info, QMimeDatabase::MatchExtension),
+                                types.mimeTypeForFile(info)})
     for (const QString& name : programTypes)
       if (type.inherits(name)) return true;
   return false;

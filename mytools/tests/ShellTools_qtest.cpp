@@ -133,6 +133,9 @@ private slots:
     QTest::newRow("script by name") << "run.sh" << QByteArray("echo hi\n") << false << true;
     QTest::newRow("launcher") << "app.Desktop" << QByteArray("[Desktop Entry]\n") << false << true;
     QTest::newRow("program") << "tool" << QByteArray("\x7f" "ELF\x02\x01\x01") << false << true;
+    QTest::newRow("document") << "report.pdf" << QByteArray("%PDF-1.4\n") << false << false;
+    QTest::newRow("Windows program") << "Setup.EXE" << QByteArray("MZ") << false << true;
+    QTest::newRow("Python script") << "tool.py" << QByteArray("print(1)\n") << false << true;
   }
 
   void programFiles() {

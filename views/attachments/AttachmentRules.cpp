@@ -70,35 +70,6 @@ QString JoinEnginePath(const QString &folder, const QString &name) {
   return left + QLatin1Char('\\') + right;
 }
 
-bool IsProgramFile(const QString &diskPath) {
-  static const QStringList kProgramTypes = {
-      QStringLiteral("application/x-executable"),   QStringLiteral("application/x-sharedlib"),
-      QStringLiteral("application/x-shellscript"),  QStringLiteral("application/x-desktop"),
-      QStringLiteral("application/x-ms-dos-executable"), QStringLiteral("application/x-msdownload"),
-      QStringLiteral("application/x-msi"),          QStringLiteral("application/x-ms-shortcut"),
-      QStringLiteral("application/x-java-archive"), QStringLiteral("application/x-bat"),
-      QStringLiteral("application/vnd.appimage"),   QStringLiteral("application/x-pie-executable"),
-  };
-  // Kinds the desktop may run although their type says otherwise here.
-  static const QStringList kProgramExtensions = {
-      QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat"), QStringLiteral("cmd"),
-      QStringLiteral("scr"), QStringLiteral("pif"), QStringLiteral("msi"), QStringLiteral("lnk"),
-      QStringLiteral("vbs"), QStringLiteral("ps1"), QStringLiteral("sh"),  QStringLiteral("run"),
-      QStringLiteral("desktop"), QStringLiteral("jar"), QStringLiteral("appimage"),
-  };
-  const QFileInfo info(diskPath);
-  if (kProgramExtensions.contains(info.suffix(), Qt::CaseInsensitive)) return true;
-  if (info.isFile() && info.isExecutable()) return true;
-  static const QMimeDatabase database;
-  // By name and by content: a script without an extension is still a script.
-  for (const QMimeType &mime : {database.mimeTypeForFile(diskPath, QMimeDatabase::MatchExtension),
-                                database.mimeTypeForFile(diskPath)}) {
-    for (const QString &type : kProgramTypes)
-      if (mime.inherits(type)) return true;
-  }
-  return false;
-}
-
 bool SetModifyTime(const QString &diskPath, const QDateTime &time) {
   if (!time.isValid()) return false;
   QFile file(diskPath);

@@ -22,9 +22,6 @@ QString EngineTimeText(const vsk_time &time);
 bool IsPlainFileName(const QString &name);
 // folder and name with exactly one "\" (engine paths) between them.
 QString JoinEnginePath(const QString &folder, const QString &name);
-// Whether the file would run as a program when handed to the desktop: executable MIME types
-// (by name or content), scripts, launchers, or an exec bit.
-bool IsProgramFile(const QString &diskPath);
 // Sets the file's modification time; false when it could not.
 bool SetModifyTime(const QString &diskPath, const QDateTime &time);
 

@@ -656,7 +656,7 @@ QString TFrame_Attachment::PrepareSelectedForViewing() {
 }
 
 bool TFrame_Attachment::MayStart(const QString &path, const QString &caption) const {
-  if (!IsProgramFile(path)) return true;
+  if (!MyTools::IsProgramFile(path)) return true;
   return MyTools::MsgBox(QStringLiteral("'%1' is a program or a launcher. Started, it can do "
                                         "anything you can do on this computer.\n\nStart it?")
                              .arg(caption),

@@ -52,34 +52,3 @@ TEST(AttachmentRules, TimeTextOfInvalidDatesAndTimes) {
   EXPECT_TRUE(full.contains("05")) << full.toStdString();
   EXPECT_TRUE(full.contains("09")) << full.toStdString();  // seconds are shown
 }
-
-TEST(AttachmentRules, ProgramFilesByNameContentAndExecBit) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  struct TCase {
-    const char *name;
-    QByteArray content;
-    bool exec;
-    bool program;
-  } cases[] = {
-      {"report.pdf", "%PDF-1.4\n", false, false},
-      {"notes.txt", "plain text\n", false, false},
-      {"picture.png", "\x89PNG\r\n\x1a\n", false, false},
-      {"run.sh", "echo hi\n", false, true},
-      {"setup.exe", "MZ", false, true},
-      {"start.desktop", "[Desktop Entry]\nExec=xterm\n", false, true},
-      {"script", "#!/bin/sh\necho hi\n", false, true},  // by content
-      {"tool.py", "print(1)\n", false, true},
-      {"data.bin", "\x01\x02", true, true},  // by its exec bit
-      {"Setup.EXE", "MZ", false, true},
-  };
-  for (const TCase &c : cases) {
-    const QString path = dir.filePath(c.name);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(c.content);
-    file.close();
-    if (c.exec) file.setPermissions(file.permissions() | QFileDevice::ExeUser);
-    EXPECT_EQ(IsProgramFile(path), c.program) << c.name;
-  }
-}
