@@ -27,6 +27,7 @@ class TFrame_RTFViewer;
 class TItemText;
 class TMyTreeView;
 class TOutline;
+class TRecentDocMenu;
 class TVSK_DllWrapper;
 
 // The single top-level window: it owns the engine, the outline, the panes and the areas they
@@ -95,6 +96,13 @@ class TMainForm : public QMainWindow,
   bool BrowserPaneVisible() const { return FBrowserPaneVisible; }
 
   void ApplyViewOptions(bool startUp);
+  // Applies the options to every pane that exists: one line per pane.
+  void ApplyOptionsToPanes();
+  // Selects no node and then the selected one again, so that it is shown with the options now
+  // in force.
+  void ShowSelectedItemAfresh();
+  // The first size and place of the window on a fresh configuration, inside workArea.
+  static QRect FirstWindowGeometry(const QRect &workArea);
   void StoreWindowPlacement();
   void RestoreWindowPlacement();
 
@@ -162,6 +170,8 @@ class TMainForm : public QMainWindow,
   QMenu *PopMenu_File = nullptr;
   QMenu *PopMenu_View = nullptr;
   QToolBar *Toolbar971 = nullptr;
+  // The Open button's drop-down of recent documents ("PopMenu_DocHistory").
+  QMenu *OpenButtonMenu() const;
 
   // TInstanceHost
   QString OpenDocumentPath() const override { return DocumentPath(); }
@@ -197,6 +207,7 @@ class TMainForm : public QMainWindow,
   QAction *NewAction(const char *name, const QString &caption, const QString &hint,
                      const QString &shortcut, void (TMainForm::*handler)());
   void PopMenu_FilePopup();
+  void ApplyOutlineOptions();
   void PopMenu_ViewPopup();
   void Panel_StatusDblClick(TMainStatusBar::TPanel panel);
   void BindEngine(const QString &engineFolder);
@@ -216,6 +227,7 @@ class TMainForm : public QMainWindow,
   // Loads notes into the text pane; holds the name of the file that is an item's note.
   std::unique_ptr<TItemText> FItemText;
   TInstanceChannel *FChannel = nullptr;
+  TRecentDocMenu *FRecentDocs = nullptr;  // a child of the window
   QStringList FParameters;
   // Files that live as long as the run, such as an engine extracted from the own package.
   std::vector<std::unique_ptr<TAutoRemoveFile>> FRunTempFiles;

@@ -104,6 +104,8 @@ int MsgBox(const QString &text, unsigned flags) {
   QMessageBox box(request.icon, request.caption, text, request.buttons,
                   QApplication::activeWindow());
   box.setWindowModality(Qt::ApplicationModal);
+  if ((flags & MsgBoxDefaultButton2) && (request.buttons & QMessageBox::No))
+    box.setDefaultButton(QMessageBox::No);
   if (request.buttons & QMessageBox::Cancel)
     box.setEscapeButton(QMessageBox::Cancel);
   else if (request.buttons & QMessageBox::No)
