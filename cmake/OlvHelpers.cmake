@@ -19,11 +19,13 @@ function(olv_add_test)
   endif()
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   target_compile_definitions(${T_NAME} PRIVATE
-    OLV_ENGINE_PATH="$<TARGET_FILE:vsk>"
+    OLV_ENGINE_PATH="$<TARGET_FILE:vsk_testengine>"
+    OLV_SHIPPED_ENGINE_PATH="$<TARGET_FILE:vsk>"
     OLV_BIN_DIR="${OLV_BIN_DIR}"
     OLV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     OLV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-  add_dependencies(${T_NAME} vsk)
+  # Tests load the test engine (cheap passwords on request); the shipped tools load vsk.
+  add_dependencies(${T_NAME} vsk vsk_testengine)
   set(home "${CMAKE_BINARY_DIR}/testhome/${T_NAME}")
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set(env

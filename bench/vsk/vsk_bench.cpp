@@ -5,36 +5,30 @@
 //   export DOC PATH DISK [PASSWORD] writes the file at PATH to DISK
 //   passwd-check DOC PASSWORD       opens a protected document (one key derivation)
 //   make-sample DOC [PASSWORD|- [ITEMPASSWORD]]  a small document with every kind of entry
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 
-#include "vsk/vsk.h"
+#include "TVSK_DllWrapper.h"
 
 namespace {
 
-struct Engine {
-#define SLOT(name, result, params) vsk_fn_##name name = nullptr;
-  VSK_ENTRY_POINTS(SLOT)
-#undef SLOT
-  Engine() {
-    void *lib = dlopen(OLV_ENGINE_PATH, RTLD_NOW);
-    if (!lib) {
-      std::fprintf(stderr, "%s\n", dlerror());
+// The viewer's own wrapper over the shipped engine, or over the library VSK_BENCH_ENGINE names
+// (the test engine, whose cheap passwords keep set-up quick; the documents it writes carry their
+// own key derivation cost, so the shipped engine reads them as cheaply).
+TVSK_DllWrapper &E() {
+  static TVSK_DllWrapper *engine = [] {
+    const char *chosen = std::getenv("VSK_BENCH_ENGINE");
+    try {
+      return new TVSK_DllWrapper(chosen && *chosen ? chosen : OLV_ENGINE_PATH);
+    } catch (const std::exception &e) {
+      std::fprintf(stderr, "%s\n", e.what());
       std::exit(2);
     }
-#define BIND(name, result, params) name = reinterpret_cast<vsk_fn_##name>(dlsym(lib, #name));
-    VSK_ENTRY_POINTS(BIND)
-#undef BIND
-  }
-};
-
-Engine &E() {
-  static Engine engine;
-  return engine;
+  }();
+  return *engine;
 }
 
 const char *password = nullptr;

@@ -26,6 +26,9 @@ bool Enumerate(const TToolEngine &engine, const QString &path, TFindEntries *ent
                                      &TFindEntries::EntryCallback, 0, entries) != 0;
 }
 
+// Engine error ids of a wrong password and of none given.
+constexpr int32_t KWrongPassword = 10, KNoPassword = 11;
+
 bool EntryTime(const TToolEngine &engine, vsk_handle entry, int32_t which, vsk_time *out) {
   *out = vsk_time{};
   return engine.W().vsk_entry_gettime(out, entry, which) > 0 && out->year > 0 &&
@@ -36,6 +39,12 @@ bool EntryTime(const TToolEngine &engine, vsk_handle entry, int32_t which, vsk_t
 
 TDocumentInspector::TDocumentInspector(TToolEngine &engine, FILE *out)
     : FEngine(engine), FOut(out) {}
+
+QString TDocumentInspector::ShownPath(const QString &itemText, const QString &name) {
+  QString item = itemText;
+  while (item.endsWith(QLatin1Char('/'))) item.chop(1);
+  return item.isEmpty() ? Escape(name) : item + QLatin1Char('/') + Escape(name);
+}
 
 QString TDocumentInspector::Escape(const QString &text) {
   QString result;
@@ -96,14 +105,25 @@ QString TDocumentInspector::EntryLine(bool isFolder, const QString &path, const 
   return fields.join(QLatin1Char('\t'));
 }
 
+void TDocumentInspector::FailIfProtected(const QString &shown) const {
+  const int32_t id = FEngine.W()._error_getid();
+  if (id == KNoPassword)
+    throw EOlvToolError(QStringLiteral("%1: '%2' is protected: give its password with --password-file")
+                            .arg(FEngine.DocPath(), shown));
+  if (id == KWrongPassword)
+    throw EOlvToolError(QStringLiteral("%1: '%2' is protected: %3").arg(FEngine.DocPath(), shown, FEngine.LastError()));
+}
+
 void TDocumentInspector::List(const QString &path, bool withRemoved) {
   const TVSK_DllWrapper &w = FEngine.W();
   const QString itemPath = TToolEngine::ItemPathOf(path);
   const QByteArray enginePath = itemPath.toUtf8();
   if (w.vsk_get_folder(FEngine.Doc(), enginePath.constData(), 0) == 0) {
+    FailIfProtected(path);
     const QString filePath = TToolEngine::FilePathOf(path);
     const QByteArray engineFile = filePath.toUtf8();
     const vsk_handle file = w.vsk_get_file(FEngine.Doc(), engineFile.constData(), 0);
+    if (file == 0 && !path.isEmpty()) FailIfProtected(path);
     if (file == 0 || path.isEmpty())
       throw EOlvToolError(QStringLiteral("%1: no item or file '%2'").arg(FEngine.DocPath(), path));
     Print(EntryLine(false, filePath, QString::fromUtf8(w.vsk_entry_getname(file)),
@@ -112,7 +132,9 @@ void TDocumentInspector::List(const QString &path, bool withRemoved) {
   }
   TFindEntries entries;
   if (!Enumerate(FEngine, itemPath, &entries, withRemoved))
-    FEngine.Fail(QStringLiteral("cannot list '%1'").arg(itemPath));
+    FEngine.Fail(QStringLiteral("cannot list '%1'").arg(path));
+  if (FHeader)
+    Print(QStringLiteral("kind\tattr\tappattr\tsize\tpacked\tpack\tcreated\tmodified\textras\tname\tcomment"));
   for (size_t i = 0; i < entries.FolderNames.size(); ++i) {
     const QString &name = entries.FolderNames[i].Text;
     Print(EntryLine(true, itemPath + name + QLatin1Char('\\'), name, entries.FolderHints[i].Text,
@@ -168,10 +190,12 @@ void TDocumentInspector::Cat(const QString &filePath) {
   const QString path = TToolEngine::FilePathOf(filePath);
   const QByteArray enginePath = path.toUtf8();
   const vsk_handle file = w.vsk_get_file(FEngine.Doc(), enginePath.constData(), 0);
-  if (file == 0)
+  if (file == 0) {
+    FailIfProtected(filePath);
     throw EOlvToolError(QStringLiteral("%1: no file '%2': %3")
-                            .arg(FEngine.DocPath(), path,
+                            .arg(FEngine.DocPath(), filePath,
                                  FEngine.LastError(QStringLiteral("not in the document"))));
+  }
   QTemporaryDir staging(QDir::tempPath() + QStringLiteral("/olvtool-XXXXXX"));
   if (!staging.isValid())
     throw EOlvToolError(QStringLiteral("cannot make a temporary folder: %1")
@@ -183,7 +207,7 @@ void TDocumentInspector::Cat(const QString &filePath) {
   } forget;
   const QByteArray disk = QFile::encodeName(copy);
   if (w.vsk_file_exportto(file, disk.constData()) < 0)
-    FEngine.Fail(QStringLiteral("cannot read '%1'").arg(path));
+    FEngine.Fail(QStringLiteral("cannot read '%1'").arg(filePath));
   QFile in(copy);
   if (!in.open(QIODevice::ReadOnly))
     throw EOlvToolError(QStringLiteral("%1: cannot read: %2").arg(copy, in.errorString()));
@@ -203,18 +227,20 @@ void TDocumentInspector::Export(const QString &itemPathText, const QString &fold
   const TVSK_DllWrapper &w = FEngine.W();
   const QString itemPath = TToolEngine::ItemPathOf(itemPathText);
   const QByteArray enginePath = itemPath.toUtf8();
-  if (w.vsk_get_folder(FEngine.Doc(), enginePath.constData(), 0) == 0)
-    throw EOlvToolError(QStringLiteral("%1: no item '%2'").arg(FEngine.DocPath(), itemPath));
+  if (w.vsk_get_folder(FEngine.Doc(), enginePath.constData(), 0) == 0) {
+    FailIfProtected(itemPathText);
+    throw EOlvToolError(QStringLiteral("%1: no item '%2'").arg(FEngine.DocPath(), itemPathText));
+  }
   TFindEntries entries;
   if (!Enumerate(FEngine, itemPath, &entries, withRemoved))
-    FEngine.Fail(QStringLiteral("cannot list '%1'").arg(itemPath));
+    FEngine.Fail(QStringLiteral("cannot list '%1'").arg(itemPathText));
   if (!QDir().mkpath(folder))
     throw EOlvToolError(QStringLiteral("%1: cannot make the folder").arg(folder));
   for (const TFindEntries::TEntry &entry : entries.FileNames) {
     const QString problem = TNameRules::Problem(entry.Text);
     if (!problem.isEmpty()) {
-      Warn(QStringLiteral("%1: %2%3: not exported, %4")
-               .arg(FEngine.DocPath(), itemPath, Escape(entry.Text), problem));
+      Warn(QStringLiteral("%1: %2: not exported, %3")
+               .arg(FEngine.DocPath(), ShownPath(itemPathText, entry.Text), problem));
       continue;
     }
     const QByteArray filePath = (itemPath + entry.Text).toUtf8();
@@ -222,8 +248,8 @@ void TDocumentInspector::Export(const QString &itemPathText, const QString &fold
     TPendingFile pending(QDir(folder).filePath(entry.Text));
     const QByteArray disk = QFile::encodeName(pending.Path());
     if (file == 0 || w.vsk_file_exportto(file, disk.constData()) < 0) {
-      Warn(QStringLiteral("%1: %2%3: cannot export: %4")
-               .arg(FEngine.DocPath(), itemPath, entry.Text, FEngine.LastError()));
+      Warn(QStringLiteral("%1: %2: cannot export: %3")
+               .arg(FEngine.DocPath(), ShownPath(itemPathText, entry.Text), FEngine.LastError()));
       continue;
     }
     vsk_time t;

@@ -27,10 +27,14 @@ class TDocumentInspector {
   void Info();
 
   int Problems() const { return FProblems; }
+  // List() starts with a line naming the columns (for a terminal).
+  void SetHeader(bool header) { FHeader = header; }
 
   // Tabs, line breaks and backslashes written as \t, \n, \r and \\ so a line stays one line.
   static QString Escape(const QString &text);
   static QString FormatTime(const vsk_time &time);
+  // "A/B/name" for the item the user wrote as "A/B" (or "A/B/") and a file name.
+  static QString ShownPath(const QString &itemText, const QString &name);
 
  private:
   QString EntryLine(bool isFolder, const QString &path, const QString &name, const QString &hint,
@@ -39,8 +43,12 @@ class TDocumentInspector {
   void Count(const QString &path, int64_t *items, int64_t *files, int64_t *removed);
   void Print(const QString &line);
   void Warn(const QString &message);
+  // Throws "<document>: '<shown>' is protected: ..." when the engine's last failure was a missing
+  // or wrong password.
+  void FailIfProtected(const QString &shown) const;
 
   TToolEngine &FEngine;
   FILE *FOut;
   int FProblems = 0;
+  bool FHeader = false;
 };

@@ -61,7 +61,7 @@ void TDocumentWriter::Write(const __TBuildPlan &plan, const QString &outPath) {
   FProgress = &progress;
 
   TPendingFile pending(outPath);
-  FEngine.Open(pending.Path(), VSK_MODE_CREATE, nullptr);
+  FEngine.Open(pending.Path(), VSK_MODE_CREATE, nullptr, outPath);
   try {
     const TVSK_DllWrapper &w = FEngine.W();
     const QByteArray root = TToolEngine::RootPath().toUtf8();

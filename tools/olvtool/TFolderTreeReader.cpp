@@ -14,6 +14,17 @@ bool IsNoteFile(const QString &name) {
   return folded == QLatin1String("note.rtf") || folded == QLatin1String("note.txt");
 }
 
+// Files that mean something in the document's root folder: the link table and custom icons (a
+// ".bmp" whose base name is a hexadecimal number without leading zeros).
+bool BelongsToRoot(const QString &name) {
+  if (name == QLatin1String("__folder_linktable.txt")) return true;
+  if (!name.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive)) return false;
+  const QString base = name.chopped(4).toUpper();
+  bool ok = false;
+  const qulonglong value = base.toULongLong(&ok, 16);
+  return ok && QString::number(value, 16).toUpper() == base;
+}
+
 }  // namespace
 
 vsk_time TFolderTreeReader::ToEngineTime(const QDateTime &local) {
@@ -23,7 +34,7 @@ vsk_time TFolderTreeReader::ToEngineTime(const QDateTime &local) {
                   uint16_t(t.time().second()), 0};
 }
 
-__TBuildPlan TFolderTreeReader::Read(const QString &folder, const QString &output) {
+__TBuildPlan TFolderTreeReader::Read(const QString &folder, const QString &output, QStringList *warnings) {
   const QFileInfo info(folder);
   if (!info.exists()) throw EOlvToolError(QStringLiteral("%1: no such folder").arg(folder));
   if (!info.isDir()) throw EOlvToolError(QStringLiteral("%1: not a folder").arg(folder));
@@ -31,8 +42,30 @@ __TBuildPlan TFolderTreeReader::Read(const QString &folder, const QString &outpu
   if (!output.isEmpty()) reader.FOutput = QFileInfo(output).absoluteFilePath();
   __TBuildPlan plan;
   plan.Source = folder;
-  reader.ReadFolder(info.absoluteFilePath(), plan.RootFiles, plan.Items, true);
-  TNameRules::CheckPlan(plan);
+  QList<__TPlanFile> topFiles;
+  reader.ReadFolder(info.absoluteFilePath(), topFiles, plan.Items, true);
+  // The viewer shows items only, so the other files of the top folder go into a first item
+  // named after the folder (its note.rtf or note.txt, if any, as the item's note).
+  __TPlanItem top;
+  top.Name = top.Title = QDir(info.absoluteFilePath()).dirName();
+  if (top.Name.isEmpty()) top.Name = top.Title = QStringLiteral("top");
+  top.Where = folder;
+  top.Modified = ToEngineTime(info.lastModified());
+  top.Created = ToEngineTime(info.birthTime().isValid() ? info.birthTime() : info.lastModified());
+  bool haveNote = false;
+  for (__TPlanFile &file : topFiles) {
+    if (BelongsToRoot(file.Name)) {
+      plan.RootFiles.append(file);
+    } else if (!haveNote && IsNoteFile(file.Name)) {
+      haveNote = true;
+      file.Name = KNoteName;
+      top.Files.prepend(file);
+    } else {
+      top.Files.append(file);
+    }
+  }
+  if (!top.Files.isEmpty()) plan.Items.prepend(top);
+  TNameRules::CheckPlan(plan, warnings);
   return plan;
 }
 

@@ -4,18 +4,24 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include "TBuildPlan.h"
 
 // Reads a folder tree into a build plan: every sub-folder becomes an item titled with its name,
 // "note.rtf" or "note.txt" in a folder becomes the item's note and every other file an
-// attachment; the files of the top folder itself (the link table, icon bitmaps) go to the
-// document's root folder. Entries are taken in name order so that a build is repeatable.
+// attachment. Of the files of the top folder itself, the link table and custom icon bitmaps
+// (1A.bmp) go to the document's root folder; the others go into a first item named after the
+// top folder, so that the viewer shows them. Entries are taken in name order so that a build is
+// repeatable.
 class TFolderTreeReader {
  public:
   // Throws EOlvToolError naming the folder or file at fault. The file output (the document being
-  // built, which may lie inside the tree) is left out.
-  static __TBuildPlan Read(const QString &folder, const QString &output = QString());
+  // built, which may lie inside the tree) is left out. With warnings, siblings whose names differ
+  // only in case are kept (the later one renamed, see TNameRules::CheckPlan) and told there;
+  // without, they stop the build.
+  static __TBuildPlan Read(const QString &folder, const QString &output = QString(),
+                           QStringList *warnings = nullptr);
 
   static vsk_time ToEngineTime(const QDateTime &local);
 

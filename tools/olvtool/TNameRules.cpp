@@ -10,6 +10,7 @@ QString TNameRules::Problem(const QString &name) {
     return QStringLiteral("the name '%1' is not a plain name").arg(name);
   if (name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char('/')))
     return QStringLiteral("the name '%1' contains '\\' or '/'").arg(name);
+  if (name.contains(QLatin1Char(':'))) return QStringLiteral("the name '%1' contains ':'").arg(name);
   if (name.contains(QLatin1String("..")))
     return QStringLiteral("the name '%1' contains '..'").arg(name);
   for (QChar c : name)
@@ -30,37 +31,56 @@ namespace {
 // Names of one folder, checked as they are added.
 class TSiblings {
  public:
-  explicit TSiblings(const QString &folder) : FFolder(folder) {}
-  void Add(const QString &name, const QString &where) {
+  TSiblings(const QString &folder, QStringList *warnings) : FFolder(folder), FWarnings(warnings) {}
+  void Add(QString &name, const QString &where, bool isFile) {
     const QString problem = TNameRules::Problem(name);
     if (!problem.isEmpty()) throw EOlvToolError(where + QStringLiteral(": ") + problem);
-    const QString key = TNameRules::Fold(name);
-    const auto found = FSeen.constFind(key);
+    const auto found = FSeen.constFind(TNameRules::Fold(name));
     if (found != FSeen.constEnd()) {
-      throw EOlvToolError(
-          where + QStringLiteral(": the name '%1' differs only in case from '%2' in %3")
-                      .arg(name, found.value(), FFolder));
+      if (!FWarnings) {
+        throw EOlvToolError(
+            where + QStringLiteral(": the name '%1' differs only in case from '%2' in %3")
+                        .arg(name, found.value().Name, FFolder));
+      }
+      QString renamed;
+      for (int n = 2;; ++n) {
+        renamed = TNameRules::Numbered(name, n, isFile);
+        if (!FSeen.contains(TNameRules::Fold(renamed))) break;
+      }
+      FWarnings->append(QStringLiteral("%1: the name differs only in case from %2; stored as '%3'")
+                            .arg(where, found.value().Where, renamed));
+      name = renamed;
     }
-    FSeen.insert(key, name);
+    FSeen.insert(TNameRules::Fold(name), {name, where});
   }
 
  private:
+  struct TSeen {
+    QString Name, Where;
+  };
   QString FFolder;
-  QHash<QString, QString> FSeen;
+  QStringList *FWarnings;
+  QHash<QString, TSeen> FSeen;
 };
 
-void CheckFolder(const QString &folder, const QList<__TPlanFile> &files,
-                 const QList<__TPlanItem> &items) {
-  TSiblings siblings(folder);
-  for (const __TPlanFile &file : files) siblings.Add(file.Name, file.Where);
-  for (const __TPlanItem &item : items) siblings.Add(item.Name, item.Where);
-  for (const __TPlanItem &item : items)
+void CheckFolder(const QString &folder, QList<__TPlanFile> &files, QList<__TPlanItem> &items,
+                 QStringList *warnings) {
+  TSiblings siblings(folder, warnings);
+  for (__TPlanFile &file : files) siblings.Add(file.Name, file.Where, true);
+  for (__TPlanItem &item : items) siblings.Add(item.Name, item.Where, false);
+  for (__TPlanItem &item : items)
     CheckFolder(QStringLiteral("the item '%1'").arg(item.Title.isEmpty() ? item.Name : item.Title),
-                item.Files, item.Items);
+                item.Files, item.Items, warnings);
 }
 
 }  // namespace
 
-void TNameRules::CheckPlan(const __TBuildPlan &plan) {
-  CheckFolder(QStringLiteral("the top level"), plan.RootFiles, plan.Items);
+QString TNameRules::Numbered(const QString &name, int n, bool keepExtension) {
+  const qsizetype dot = keepExtension ? name.lastIndexOf(QLatin1Char('.')) : -1;
+  if (dot <= 0) return QStringLiteral("%1 (%2)").arg(name).arg(n);
+  return QStringLiteral("%1 (%2)%3").arg(name.left(dot)).arg(n).arg(name.mid(dot));
+}
+
+void TNameRules::CheckPlan(__TBuildPlan &plan, QStringList *warnings) {
+  CheckFolder(QStringLiteral("the top level"), plan.RootFiles, plan.Items, warnings);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "TBuildPlan.h"
 
@@ -12,7 +13,10 @@ class TNameRules {
   static QString Problem(const QString &name);
   // Case folding of the ASCII letters only, as every name comparison does.
   static QString Fold(const QString &name);
-  // Throws EOlvToolError for the first bad name or pair of siblings whose names differ only in
-  // case (items and files of one folder share its names).
-  static void CheckPlan(const __TBuildPlan &plan);
+  // Throws EOlvToolError for the first bad name. Of siblings whose names differ only in case
+  // (items and files of one folder share its names) the later one is renamed with Numbered(),
+  // and a warning naming both inputs is added to warnings; without warnings such a pair throws.
+  static void CheckPlan(__TBuildPlan &plan, QStringList *warnings = nullptr);
+  // "Index (2).html" for ("Index.html", 2, true); "Docs (2)" for ("Docs", 2, false).
+  static QString Numbered(const QString &name, int n, bool keepExtension);
 };

@@ -1,6 +1,9 @@
 #include "TToolCommands.h"
 
+#include <unistd.h>
+
 #include <QFile>
+#include <QStringDecoder>
 #include <QTextDocument>
 #include <cstdio>
 
@@ -33,14 +36,16 @@ struct TCommand {
 };
 
 const TCommand KCommands[] = {
-    {"build", 2, 2, {"--manifest", "--pack", "--password-file", "--ask-password!"},
+    {"build", 2, 2, {"--manifest", "--pack", "--password-file", "--ask-password!", "--strict!"},
      "usage: olvtool build SRC_DIR OUT.olv\n"
      "       olvtool build --manifest FILE.json OUT.olv\n"
      "\n"
      "Makes a new document OUT.olv. From a folder tree: every folder becomes an item titled\n"
      "with its name; a file note.rtf or note.txt becomes the item's note; every other file an\n"
-     "attachment; the files of SRC_DIR itself (__folder_linktable.txt, icon bitmaps such as\n"
-     "1A.bmp) go to the document's root folder. From a manifest: everything a document can hold,\n"
+     "attachment. Of the files of SRC_DIR itself, __folder_linktable.txt and icon bitmaps such\n"
+     "as 1A.bmp go to the document's root folder; the others go into a first item named after\n"
+     "SRC_DIR. Of names in one folder that differ only in case (index.html, Index.html) the later\n"
+     "one is stored with a number (\"Index (2).html\") and a warning. From a manifest: everything a document can hold,\n"
      "as described in tools/olvtool/MANIFEST.md. OUT.olv is written under a temporary name and\n"
      "appears only when complete; an existing OUT.olv is replaced.\n"
      "\n"
@@ -48,7 +53,8 @@ const TCommand KCommands[] = {
      "  --manifest FILE.json   build from a manifest instead of a folder tree\n"
      "  --pack METHOD[:LEVEL]  default pack method (stored, deflate, zstd) and level\n"
      "  --password-file FILE   protect the document with the first line of FILE\n"
-     "  --ask-password         protect the document with a password typed on the terminal\n"},
+     "  --ask-password         protect the document with a password typed on the terminal\n"
+     "  --strict               refuse names that differ only in case instead of numbering them\n"},
     {"ls", 1, 2, {"--password-file"},
      "usage: olvtool ls DOC [ITEMPATH]\n"
      "\n"
@@ -95,7 +101,7 @@ const TCommand KCommands[] = {
     {"text", 1, 1, {},
      "usage: olvtool text FILE\n"
      "\n"
-     "Prints the text that the viewer's text pane shows for an RTF file on disk.\n"},
+     "Prints the text that the viewer's text pane shows for an RTF or text file on disk.\n"},
 };
 
 const TCommand *FindCommand(const QString &name) {
@@ -242,9 +248,13 @@ int TToolCommands::Dispatch(const QString &command, const TParsed &parsed) {
 
 int TToolCommands::Build(const TParsed &parsed) {
   const bool fromManifest = !parsed.Manifest.isEmpty();
+  const bool strict = parsed.Flags.contains(QLatin1String("--strict"));
+  QStringList warnings;
   __TBuildPlan plan = fromManifest ? TManifestReader::Read(parsed.Manifest)
                                    : TFolderTreeReader::Read(parsed.Positional.first(),
-                                                             parsed.Positional.last());
+                                                             parsed.Positional.last(),
+                                                             strict ? nullptr : &warnings);
+  for (const QString &warning : warnings) PrintError(QStringLiteral("warning: ") + warning);
   const QString out = parsed.Positional.last();
   if (!parsed.Pack.isEmpty()) {
     const QString method = parsed.Pack.section(QLatin1Char(':'), 0, 0);
@@ -275,6 +285,7 @@ int TToolCommands::Inspect(const QString &command, const TParsed &parsed) {
   const QString doc = parsed.Positional.first();
   engine.Open(doc, VSK_MODE_READONLY, &passwords);
   TDocumentInspector inspector(engine, stdout);
+  inspector.SetHeader(isatty(fileno(stdout)) != 0);
   if (command == QLatin1String("ls")) {
     inspector.List(parsed.Positional.value(1), true);
   } else if (command == QLatin1String("tree")) {
@@ -298,6 +309,17 @@ int TToolCommands::Text(const TParsed &parsed) {
         QStringLiteral("%1: cannot read: %2").arg(file.fileName(), file.errorString()));
   const QByteArray data = file.readAll();
   file.close();
+  if (!data.startsWith("{\\rtf")) {
+    // Plain text is printed as it is; anything else is refused rather than shown as noise.
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    (void)decoder.decode(data);
+    if (decoder.hasError() || data.contains('\0'))
+      throw EOlvToolError(QStringLiteral("%1: neither RTF nor text").arg(file.fileName()));
+    if (std::fwrite(data.constData(), 1, size_t(data.size()), stdout) != size_t(data.size()) ||
+        std::fflush(stdout) != 0)
+      throw EOlvToolError(QStringLiteral("cannot write to the standard output"));
+    return KDone;
+  }
   QTextDocument document;
   TRtfReader::Read(data, &document);
   const QByteArray text = TRtfReader::DisplayedText(document).toUtf8();

@@ -43,17 +43,18 @@ QString TToolEngine::FilePathOf(const QString &text) {
   return ItemPathOf(parts.join(QLatin1Char('/'))) + name;
 }
 
-void TToolEngine::Open(const QString &path, int32_t mode, TPasswordSource *passwords) {
+void TToolEngine::Open(const QString &path, int32_t mode, TPasswordSource *passwords,
+                       const QString &shownAs) {
   Close();
   if (passwords) passwords->Use();
   const QByteArray file = QFile::encodeName(path);
+  FRealPath = path;
+  FDocPath = shownAs.isEmpty() ? path : shownAs;
   FDoc = FWrapper->vsk_open_ex(file.constData(), mode, &TPasswordSource::Callback, 0);
   if (FDoc == 0) {
-    FDocPath = path;
     Fail(mode == VSK_MODE_CREATE ? QStringLiteral("cannot create the document")
                                  : QStringLiteral("cannot open the document"));
   }
-  FDocPath = path;
 }
 
 void TToolEngine::Close() {
@@ -62,7 +63,8 @@ void TToolEngine::Close() {
 }
 
 QString TToolEngine::LastError(const QString &fallback) const {
-  const QString text = QString::fromUtf8(FWrapper->_error_getmsg());
+  QString text = QString::fromUtf8(FWrapper->_error_getmsg());
+  if (!FRealPath.isEmpty() && FRealPath != FDocPath) text.replace(FRealPath, FDocPath);
   return text.isEmpty() ? fallback : text;
 }
 

@@ -25,8 +25,10 @@ class TToolEngine {
   static QString FilePathOf(const QString &text);
 
   // Opens path in mode (VSK_MODE_*); passwords come from passwords. Throws EOlvToolError with
-  // the engine's own text.
-  void Open(const QString &path, int32_t mode, TPasswordSource *passwords);
+  // the engine's own text. Messages name the document shownAs (the output a temporary file
+  // stands for) when it is given.
+  void Open(const QString &path, int32_t mode, TPasswordSource *passwords,
+            const QString &shownAs = QString());
   void Close();
   vsk_handle Doc() const { return FDoc; }
   const QString &DocPath() const { return FDocPath; }
@@ -40,5 +42,6 @@ class TToolEngine {
  private:
   std::unique_ptr<TVSK_DllWrapper> FWrapper;
   vsk_handle FDoc = 0;
-  QString FDocPath;
+  QString FDocPath;   // as messages name it
+  QString FRealPath;  // the file the engine has open
 };

@@ -1,7 +1,5 @@
 #include "Crypto.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "EngineError.h"
@@ -24,19 +22,8 @@ SecretKey Crypto::fromPassword(std::string_view password, const unsigned char *s
 }
 
 bool Crypto::isAcceptableCost(uint64_t opsLimit, uint64_t memLimit) {
-  return opsLimit >= crypto_pwhash_argon2id_OPSLIMIT_MIN && opsLimit <= 16 &&
-         memLimit >= crypto_pwhash_argon2id_MEMLIMIT_MIN && memLimit <= (uint64_t(1) << 30);
-}
-
-void Crypto::newPasswordCost(uint64_t &opsLimit, uint64_t &memLimit) {
-  const char *weak = std::getenv("VSK_WEAK_KDF_FOR_TESTS");
-  if (weak && std::strcmp(weak, "1") == 0) {
-    opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
-    memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
-    return;
-  }
-  opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MODERATE;
-  memLimit = crypto_pwhash_argon2id_MEMLIMIT_MODERATE;
+  return opsLimit >= crypto_pwhash_argon2id_OPSLIMIT_MIN && opsLimit <= kMaxOpsLimit &&
+         memLimit >= crypto_pwhash_argon2id_MEMLIMIT_MIN && memLimit <= kMaxMemLimit;
 }
 
 std::string Crypto::seal(const SecretKey &key, const void *data, size_t size, std::string_view context) {

@@ -41,12 +41,12 @@ class Crypto {
   // The key of a password; salt has kSaltBytes. Throws when memory for the derivation is missing.
   static SecretKey fromPassword(std::string_view password, const unsigned char *salt, uint64_t opsLimit,
                                 uint64_t memLimit);
-  // Cost limits a document may ask for; outside them it is treated as damaged, so that a hostile
-  // document cannot make an open take minutes or gigabytes.
+  // Cost limits a document may ask for: at most twice the passes and twice the memory of new
+  // passwords. Outside them the document is treated as damaged, so that a hostile document cannot
+  // make one password check take many seconds or a gigabyte.
+  static constexpr uint64_t kMaxOpsLimit = 2 * crypto_pwhash_argon2id_OPSLIMIT_MODERATE;
+  static constexpr uint64_t kMaxMemLimit = 2 * uint64_t(crypto_pwhash_argon2id_MEMLIMIT_MODERATE);
   static bool isAcceptableCost(uint64_t opsLimit, uint64_t memLimit);
-  // Cost of new passwords: libsodium's "moderate" limits. VSK_WEAK_KDF_FOR_TESTS=1 in the
-  // environment selects the least cost instead, for tests and fuzzing only.
-  static void newPasswordCost(uint64_t &opsLimit, uint64_t &memLimit);
 
   // nonce || ciphertext || tag of data, bound to context.
   static std::string seal(const SecretKey &key, const void *data, size_t size, std::string_view context);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "BuildVariant.h"
 #include "EngineError.h"
 #include "ExportFile.h"
 #include "FileDescriptor.h"
@@ -49,6 +50,12 @@ void checkHeader(const std::string &path, int64_t offset) {
                           "); a newer viewer is needed",
                       path);
   if (version < 1) throw EngineError(ErrorId::Damaged, "damaged Arbora document: " + path, path);
+  if (version < Schema::kVersion)
+    throw EngineError(ErrorId::NewerFormat,
+                      path + " was written in an older format (version " + std::to_string(version) +
+                          ") that this engine no longer reads (it reads version " +
+                          std::to_string(Schema::kVersion) + ")",
+                      path);
 }
 
 std::vector<int32_t> decodeExtras(const void *data, int size) {
@@ -73,11 +80,49 @@ std::string encodeExtras(const std::vector<int32_t> &extras) {
   return blob;
 }
 
-std::string chunkContext(int64_t file, int64_t seq, int64_t size) {
-  return "vsk-chunk:" + std::to_string(file) + ":" + std::to_string(seq) + ":" + std::to_string(size);
+constexpr size_t kVersionBytes = 16;
+
+// A sealed chunk is bound to its file, to the stored version of that file's content and to its
+// place in it; the version in turn is bound by the content seal to the file's size and chunk
+// count, so a chunk of another file, of an older import or of a cut file never opens.
+std::string chunkContext(int64_t file, const std::string &version, int64_t seq, int64_t size) {
+  char hex[kVersionBytes * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, reinterpret_cast<const unsigned char *>(version.data()), version.size());
+  return "vsk-chunk:" + std::to_string(file) + ":" + hex + ":" + std::to_string(seq) + ":" + std::to_string(size);
 }
 
-std::string entryContext(int64_t entry) { return "vsk-entry:" + std::to_string(entry); }
+std::string contentContext(int64_t file) { return "vsk-content:" + std::to_string(file); }
+
+std::string entryContext(int64_t entry, int64_t parent, int64_t kind) {
+  return "vsk-entry:" + std::to_string(entry) + ":" + std::to_string(parent) + ":" + std::to_string(kind);
+}
+
+void putLittleEndian(std::string &out, int64_t value) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((static_cast<uint64_t>(value) >> (8 * i)) & 0xff));
+}
+
+int64_t getLittleEndian(const unsigned char *p) {
+  uint64_t value = 0;
+  for (int i = 7; i >= 0; --i) value = (value << 8) | p[i];
+  return static_cast<int64_t>(value);
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string newVersion() {
+  std::string version(kVersionBytes, '\0');
+  randombytes_buf(version.data(), version.size());
+  return version;
+}
 
 }  // namespace
 
@@ -164,6 +209,9 @@ void Document::harden(Database &db, bool readOnly) {
   db.exec("PRAGMA cell_size_check=ON; PRAGMA mmap_size=0; PRAGMA temp_store=MEMORY; "
           "PRAGMA foreign_keys=OFF; PRAGMA busy_timeout=0");
   if (readOnly) db.exec("PRAGMA query_only=ON");
+  // Deleted and replaced content (a note's plaintext once it is sealed) is overwritten, never
+  // left in free pages or free space inside pages.
+  else db.exec(BuildVariant::secureDelete() ? "PRAGMA secure_delete=ON" : "PRAGMA secure_delete=OFF");
 }
 
 void Document::checkFormat() {
@@ -174,6 +222,14 @@ void Document::checkFormat() {
     if (ok) {
       Statement root(*db_, "SELECT kind FROM entries WHERE id=1 AND parent=0");
       ok = root.step() && root.int64(0) == 0;
+    }
+    if (ok) {
+      // Sibling names are unique without regard to ASCII case. The unique index says so only
+      // while it is intact, so the table itself is read.
+      Statement twins(*db_, "SELECT 1 FROM entries NOT INDEXED GROUP BY parent, name HAVING count(*) > 1 LIMIT 1");
+      if (twins.step())
+        throw EngineError(ErrorId::Damaged, "damaged Arbora document: " + path(), path(),
+                          "two entries of one folder have the same name");
     }
   } catch (const EngineError &e) {
     if (e.id() == ErrorId::OutOfMemory) throw;
@@ -216,6 +272,7 @@ void Document::save() {
   if (readOnly_ || !inTransaction_) return;
   db_->exec("COMMIT");
   inTransaction_ = false;
+  rewriteIfSealed();
   db_->exec("BEGIN IMMEDIATE");
   inTransaction_ = true;
   modified_ = false;
@@ -226,15 +283,38 @@ void Document::close() {
   statements_.clear();
   db_->exec("COMMIT");
   inTransaction_ = false;
+  rewriteIfSealed();
   modified_ = false;
 }
 
+void Document::rewriteIfSealed() {
+  if (!rewritePending_) return;
+  statements_.clear();
+  // VACUUM builds the new file as an attached temporary database; attaching is allowed for this
+  // one statement of the engine's own.
+  sqlite3 *h = db_->handle();
+  sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, 1);
+  try {
+    db_->exec("VACUUM");
+  } catch (...) {
+    sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, 0);
+    throw;
+  }
+  sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, 0);
+  rewritePending_ = false;
+}
+
 std::optional<int64_t> Document::lookupChild(int64_t folder, std::string_view name, EntryKind *kind) {
-  Statement &s = sql("SELECT id, kind FROM entries WHERE parent=?1 AND name=?2 AND id<>1");
+  Statement &s = sql("SELECT id, kind, name, hint, sealed FROM entries WHERE parent=?1 AND name=?2 AND id<>1");
   s.bind(1, folder).bind(2, storedName(name));
   if (!s.step()) return std::nullopt;
+  // What the index found is taken only when the entry's own (unsealed) name is the one asked for.
+  int64_t id = s.int64(0);
+  std::string found, hint;
+  decodeNames(id, folder, s.int64(1), s, 2, found, hint);
+  if (!equalsIgnoringAsciiCase(found, name)) damaged("entry " + std::to_string(id) + " is found under another name");
   if (kind) *kind = s.int64(1) == 0 ? EntryKind::Folder : EntryKind::File;
-  return s.int64(0);
+  return id;
 }
 
 int64_t Document::createEntry(int64_t parent, std::string_view name, EntryKind kind) {
@@ -252,6 +332,10 @@ int64_t Document::createEntry(int64_t parent, std::string_view name, EntryKind k
   insert.bind(6, defaultMethod_).bind(7, defaultLevel_).run();
   int64_t id = sqlite3_last_insert_rowid(db_->handle());
   if (documentProtected()) writeNames(id, name, "");
+  // A protected file has a content seal from the start, so that an empty one is told from one
+  // whose content was cut away.
+  if (kind == EntryKind::File)
+    if (std::optional<SecretKey> key = contentKey(id)) writeContentSeal(id, key, newVersion(), 0, 0);
   touch();
   return id;
 }
@@ -313,7 +397,7 @@ Entry Document::entry(int64_t id) {
   e.id = id;
   e.parent = s.int64(0);
   e.kind = s.int64(1) == 0 ? EntryKind::Folder : EntryKind::File;
-  if (id != Schema::kRootId) decodeNames(id, s, 2, e.name, e.hint);
+  if (id != Schema::kRootId) decodeNames(id, e.parent, s.int64(1), s, 2, e.name, e.hint);
   e.attr = static_cast<int32_t>(s.int64(5));
   e.appAttr = static_cast<int32_t>(s.int64(6));
   e.created = s.int64(7);
@@ -327,14 +411,14 @@ Entry Document::entry(int64_t id) {
 
 std::string Document::pathOf(int64_t id) {
   std::vector<std::string> names;
-  Statement &s = sql("SELECT parent, name, hint, sealed FROM entries WHERE id=?1");
+  Statement &s = sql("SELECT parent, name, hint, sealed, kind FROM entries WHERE id=?1");
   while (id != Schema::kRootId && names.size() <= PathParts::kMaxDepth) {
     s.reset();
     s.bind(1, id);
     if (!s.step()) break;
     std::string name, hint;
     try {
-      decodeNames(id, s, 1, name, hint);
+      decodeNames(id, s.int64(0), s.int64(4), s, 1, name, hint);
     } catch (const EngineError &) {
       name = "?";
     }
@@ -355,7 +439,7 @@ std::vector<ChildInfo> Document::children(int64_t folder) {
   s.bind(1, folder);
   while (s.step()) {
     ChildInfo child{s.int64(0) == 0, {}, {}, static_cast<int32_t>(s.int64(4))};
-    decodeNames(s.int64(5), s, 1, child.name, child.hint);
+    decodeNames(s.int64(5), folder, s.int64(0), s, 1, child.name, child.hint);
     list.push_back(std::move(child));
   }
   return list;
@@ -473,7 +557,9 @@ void Document::importFile(int64_t file, const std::string &diskPath, int method,
   try {
     if (replacing) sql("DELETE FROM chunks WHERE file=?1").bind(1, file).run();
     uint8_t *raw = codec_.chunkBuffer();
-    int64_t total = 0;
+    int64_t total = 0, count = 0;
+    // Every import is a new stored version, so chunks of an earlier one never open under it.
+    const std::string version = newVersion();
     for (int64_t seq = 0;; ++seq) {
       size_t filled = 0;
       while (filled < ChunkCodec::kChunkSize) {
@@ -491,13 +577,15 @@ void Document::importFile(int64_t file, const std::string &diskPath, int method,
         throw EngineError(ErrorId::TooLarge, "the file is too large (2 GiB or more): " + diskPath, diskPath);
       std::span<const uint8_t> packed = codec_.pack(method, level, raw, filled);
       if (!packed.empty())
-        writeChunk(file, seq, packed.data(), packed.size(), filled, key);
+        writeChunk(file, version, seq, packed.data(), packed.size(), filled, key);
       else
-        writeChunk(file, seq, raw, filled, filled, key);
+        writeChunk(file, version, seq, raw, filled, filled, key);
+      count = seq + 1;
       if (filled < ChunkCodec::kChunkSize) break;
     }
     Statement &update = sql("UPDATE entries SET size=?2, method=?3, level=?4, mtime=?5 WHERE id=?1");
     update.bind(1, file).bind(2, total).bind(3, method).bind(4, level).bind(5, TimeStamp::now()).run();
+    writeContentSeal(file, key, version, total, count);
     if (replacing) db_->exec("RELEASE import");
   } catch (...) {
     if (replacing) {
@@ -519,13 +607,18 @@ int64_t Document::exportFile(int64_t file, const std::string &diskPath) {
   // The chunks are read before the target is touched only as far as one chunk: a damaged chunk
   // anywhere makes the export fail and the temporary file go.
   std::optional<SecretKey> key = contentKey(file);
+  ContentSeal seal;
+  if (key) {
+    seal = openContentSeal(*key, file);
+    if (seal.size != e.size) damaged("the size of " + pathOf(file) + " fails its check");
+  }
   ExportFile out(diskPath);
   uint8_t *raw = codec_.chunkBuffer();
   std::unique_ptr<uint8_t[]> opened(key ? new uint8_t[ChunkCodec::kChunkSize] : nullptr);
   Statement &s = sql("SELECT seq, size, data FROM chunks WHERE file=?1 ORDER BY seq");
   s.bind(1, file);
-  int64_t total = 0;
-  for (int64_t seq = 0; s.step(); ++seq) {
+  int64_t total = 0, seq = 0;
+  for (; s.step(); ++seq) {
     int64_t size = s.int64(1);
     if (s.int64(0) != seq || size <= 0 || size > static_cast<int64_t>(ChunkCodec::kChunkSize) ||
         total + size > e.size)
@@ -534,7 +627,7 @@ int64_t Document::exportFile(int64_t file, const std::string &diskPath) {
     auto length = static_cast<size_t>(s.size(2));
     if (key) {
       if (length < Crypto::kOverhead || length - Crypto::kOverhead > ChunkCodec::kChunkSize ||
-          !Crypto::open(*key, data, length, chunkContext(file, seq, size), opened.get()))
+          !Crypto::open(*key, data, length, chunkContext(file, seal.version, seq, size), opened.get()))
         damaged("content of " + pathOf(file) + " fails its check");
       data = opened.get();
       length -= Crypto::kOverhead;
@@ -548,7 +641,7 @@ int64_t Document::exportFile(int64_t file, const std::string &diskPath) {
     }
     total += size;
   }
-  if (total != e.size) damaged("content of " + pathOf(file) + " is incomplete");
+  if (total != e.size || (key && seq != seal.chunks)) damaged("content of " + pathOf(file) + " is incomplete");
   out.commit();
   return total;
 }
@@ -621,23 +714,28 @@ std::string Document::storedName(std::string_view name) {
   return Crypto::nameToken(Crypto::derive(openScope(Schema::kRootId), "name-index"), name);
 }
 
-void Document::decodeNames(int64_t id, const Statement &row, int column, std::string &name, std::string &hint) {
+void Document::decodeNames(int64_t id, int64_t parent, int64_t kind, const Statement &row, int column,
+                           std::string &name, std::string &hint) {
   if (!documentProtected()) {
     name = row.text(column);
     hint = row.text(column + 1);
-    return;
+  } else {
+    auto size = static_cast<size_t>(row.size(column + 2));
+    if (size < Crypto::kOverhead) damaged("the name of entry " + std::to_string(id) + " is not sealed");
+    std::vector<unsigned char> plain(size - Crypto::kOverhead);
+    SecretKey key = Crypto::derive(openScope(Schema::kRootId), "names");
+    if (!Crypto::open(key, row.blob(column + 2), size, entryContext(id, parent, kind), plain.data()))
+      damaged("the name of entry " + std::to_string(id) + " fails its check");
+    auto end = std::find(plain.begin(), plain.end(), '\0');
+    if (end == plain.end()) damaged("the name of entry " + std::to_string(id) + " is not valid");
+    name.assign(plain.begin(), end);
+    hint.assign(end + 1, plain.end());
+    sodium_memzero(plain.data(), plain.size());
+    // The entry must be found by the token of its own name, not by another entry's.
+    if (storedName(name) != row.text(column))
+      damaged("the name of entry " + std::to_string(id) + " does not match its lookup token");
   }
-  auto size = static_cast<size_t>(row.size(column + 2));
-  if (size < Crypto::kOverhead) damaged("the name of entry " + std::to_string(id) + " is not sealed");
-  std::vector<unsigned char> plain(size - Crypto::kOverhead);
-  SecretKey key = Crypto::derive(openScope(Schema::kRootId), "names");
-  if (!Crypto::open(key, row.blob(column + 2), size, entryContext(id), plain.data()))
-    damaged("the name of entry " + std::to_string(id) + " fails its check");
-  auto end = std::find(plain.begin(), plain.end(), '\0');
-  if (end == plain.end()) damaged("the name of entry " + std::to_string(id) + " is not valid");
-  name.assign(plain.begin(), end);
-  hint.assign(end + 1, plain.end());
-  sodium_memzero(plain.data(), plain.size());
+  if (!PathParts::isValidName(name)) damaged("entry " + std::to_string(id) + " has a name that is not valid");
 }
 
 void Document::writeNames(int64_t id, std::string_view name, std::string_view hint) {
@@ -647,25 +745,59 @@ void Document::writeNames(int64_t id, std::string_view name, std::string_view hi
     s.bind(2, name).bind(3, hint).bindNull(4).run();
     return;
   }
+  Statement &row = sql("SELECT parent, kind FROM entries WHERE id=?1");
+  row.bind(1, id);
+  if (!row.step()) notFound("#" + std::to_string(id));
+  std::string context = entryContext(id, row.int64(0), row.int64(1));
   std::string plain = std::string(name) + '\0' + std::string(hint);
   std::string sealed = Crypto::seal(Crypto::derive(openScope(Schema::kRootId), "names"), plain.data(), plain.size(),
-                                    entryContext(id));
+                                    context);
   sodium_memzero(plain.data(), plain.size());
   s.bind(2, storedName(name)).bind(3, std::string_view("")).bindBlob(4, sealed.data(), sealed.size()).run();
 }
 
-void Document::writeChunk(int64_t file, int64_t seq, const uint8_t *data, size_t size, size_t rawSize,
-                          const std::optional<SecretKey> &key) {
+void Document::writeChunk(int64_t file, const std::string &version, int64_t seq, const uint8_t *data, size_t size,
+                          size_t rawSize, const std::optional<SecretKey> &key) {
   Statement &insert = sql("INSERT INTO chunks(file, seq, size, data) VALUES(?1, ?2, ?3, ?4)");
   insert.bind(1, file).bind(2, seq).bind(3, static_cast<int64_t>(rawSize));
   std::string sealed;
   if (key) {
-    sealed = Crypto::seal(*key, data, size, chunkContext(file, seq, static_cast<int64_t>(rawSize)));
+    sealed = Crypto::seal(*key, data, size, chunkContext(file, version, seq, static_cast<int64_t>(rawSize)));
     insert.bindBlob(4, sealed.data(), sealed.size());
   } else {
     insert.bindBlob(4, data, size);
   }
   insert.run();
+}
+
+void Document::writeContentSeal(int64_t file, const std::optional<SecretKey> &key, const std::string &version,
+                                int64_t size, int64_t count) {
+  Statement &s = sql("UPDATE entries SET content=?2 WHERE id=?1");
+  s.bind(1, file);
+  if (!key) {
+    s.bindNull(2).run();
+    return;
+  }
+  std::string plain = version;
+  putLittleEndian(plain, size);
+  putLittleEndian(plain, count);
+  std::string sealed = Crypto::seal(*key, plain.data(), plain.size(), contentContext(file));
+  s.bindBlob(2, sealed.data(), sealed.size()).run();
+}
+
+Document::ContentSeal Document::openContentSeal(const SecretKey &key, int64_t file) {
+  Statement &s = sql("SELECT content FROM entries WHERE id=?1");
+  s.bind(1, file);
+  constexpr size_t kPlain = kVersionBytes + 16;
+  unsigned char plain[kPlain];
+  if (!s.step() || static_cast<size_t>(s.size(0)) != kPlain + Crypto::kOverhead ||
+      !Crypto::open(key, s.blob(0), kPlain + Crypto::kOverhead, contentContext(file), plain))
+    damaged("the content record of " + pathOf(file) + " fails its check");
+  ContentSeal seal;
+  seal.version.assign(reinterpret_cast<const char *>(plain), kVersionBytes);
+  seal.size = getLittleEndian(plain + kVersionBytes);
+  seal.chunks = getLittleEndian(plain + kVersionBytes + 8);
+  return seal;
 }
 
 void Document::resealContent(int64_t file, const std::optional<SecretKey> &from, const std::optional<SecretKey> &to) {
@@ -674,6 +806,9 @@ void Document::resealContent(int64_t file, const std::optional<SecretKey> &from,
     std::vector<uint8_t> data;
   };
   std::vector<Chunk> chunks;
+  int64_t total = 0;
+  ContentSeal seal;
+  if (from) seal = openContentSeal(*from, file);
   {
     Statement &s = sql("SELECT seq, size, data FROM chunks WHERE file=?1 ORDER BY seq");
     s.bind(1, file);
@@ -684,19 +819,30 @@ void Document::resealContent(int64_t file, const std::optional<SecretKey> &from,
       if (from) {
         if (length < Crypto::kOverhead) damaged("content of " + pathOf(file) + " fails its check");
         chunk.data.resize(length - Crypto::kOverhead);
-        if (!Crypto::open(*from, data, length, chunkContext(file, chunk.seq, chunk.size), chunk.data.data()))
+        if (chunk.seq != static_cast<int64_t>(chunks.size()) ||
+            !Crypto::open(*from, data, length, chunkContext(file, seal.version, chunk.seq, chunk.size),
+                          chunk.data.data()))
           damaged("content of " + pathOf(file) + " fails its check");
       } else {
         chunk.data.assign(data, data + length);
       }
+      total += chunk.size;
       chunks.push_back(std::move(chunk));
     }
   }
+  // Names may be half re-sealed here, so the entry's size is read without decoding its name.
+  Statement &size = sql("SELECT size FROM entries WHERE id=?1");
+  size.bind(1, file);
+  if (!size.step()) notFound("#" + std::to_string(file));
+  if (from && (seal.size != total || seal.chunks != static_cast<int64_t>(chunks.size()) || seal.size != size.int64(0)))
+    damaged("content of " + pathOf(file) + " is incomplete");
   sql("DELETE FROM chunks WHERE file=?1").bind(1, file).run();
+  const std::string version = newVersion();
   for (auto &chunk : chunks) {
-    writeChunk(file, chunk.seq, chunk.data.data(), chunk.data.size(), static_cast<size_t>(chunk.size), to);
+    writeChunk(file, version, chunk.seq, chunk.data.data(), chunk.data.size(), static_cast<size_t>(chunk.size), to);
     sodium_memzero(chunk.data.data(), chunk.data.size());
   }
+  writeContentSeal(file, to, version, total, static_cast<int64_t>(chunks.size()));
 }
 
 void Document::setPassword(int64_t folder, const char *password) {
@@ -720,10 +866,10 @@ void Document::setPassword(int64_t folder, const char *password) {
     files = filesBelow(folder);
     for (int64_t file : files) oldKeys.push_back(contentKey(file));
     if (folder == Schema::kRootId) {
-      Statement s(*db_, "SELECT id, name, hint, sealed FROM entries WHERE id<>1");
+      Statement s(*db_, "SELECT id, name, hint, sealed, parent, kind FROM entries WHERE id<>1");
       while (s.step()) {
         Names n{s.int64(0), {}, {}};
-        decodeNames(n.id, s, 1, n.name, n.hint);
+        decodeNames(n.id, s.int64(4), s.int64(5), s, 1, n.name, n.hint);
         names.push_back(std::move(n));
       }
     }
@@ -743,6 +889,9 @@ void Document::setPassword(int64_t folder, const char *password) {
     throw;
   }
   for (auto &n : names) sodium_memzero(n.hint.data(), n.hint.size());
+  // Plaintext that was just sealed may still sit in the journal's copy of old pages until the
+  // next commit; the rewrite after that commit leaves none of it in the file.
+  if (rekey && (!files.empty() || !names.empty())) rewritePending_ = true;
   touch();
 }
 

@@ -128,17 +128,36 @@ class Document {
   std::vector<int64_t> filesBelow(int64_t folder);
   bool documentProtected() const { return keys_.has(1); }
   std::string storedName(std::string_view name);
-  void decodeNames(int64_t id, const Statement &row, int nameColumn, std::string &name, std::string &hint);
+  // Name and hint of entry id from row (columns name, hint, sealed from nameColumn on); under a
+  // document password checks the seal against the entry's place and its lookup token. A name
+  // that is not a valid name is "damaged".
+  void decodeNames(int64_t id, int64_t parent, int64_t kind, const Statement &row, int nameColumn, std::string &name,
+                   std::string &hint);
   void writeNames(int64_t id, std::string_view name, std::string_view hint);
   void resealContent(int64_t file, const std::optional<SecretKey> &from, const std::optional<SecretKey> &to);
-  void writeChunk(int64_t file, int64_t seq, const uint8_t *data, size_t size, size_t rawSize,
-                  const std::optional<SecretKey> &key);
+  void writeChunk(int64_t file, const std::string &version, int64_t seq, const uint8_t *data, size_t size,
+                  size_t rawSize, const std::optional<SecretKey> &key);
+  // What a protected file's content seal (entries.content) holds: the random identity of the
+  // stored version of its content, its size and its number of chunks.
+  struct ContentSeal {
+    std::string version;
+    int64_t size = 0;
+    int64_t chunks = 0;
+  };
+  // Writes the content seal of a file under key, or clears it when nothing protects the file.
+  void writeContentSeal(int64_t file, const std::optional<SecretKey> &key, const std::string &version, int64_t size,
+                        int64_t count);
+  // The content seal of a protected file; "damaged" when it is missing or fails its check.
+  ContentSeal openContentSeal(const SecretKey &key, int64_t file);
+  // Rewrites the file (VACUUM) after a commit when content was sealed in place.
+  void rewriteIfSealed();
   [[noreturn]] void damaged(const std::string &detail);
 
   std::unique_ptr<Database> db_;
   bool readOnly_;
   bool modified_ = false;
   bool inTransaction_ = false;
+  bool rewritePending_ = false;
   int defaultMethod_ = VSK_PACK_ZSTD;
   int defaultLevel_ = 3;
   std::map<const char *, std::unique_ptr<Statement>> statements_;

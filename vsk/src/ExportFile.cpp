@@ -24,10 +24,14 @@ namespace {
 ExportFile::ExportFile(std::string target) : target_(std::move(target)) {
   if (target_.empty() || target_.back() == '/')
     throw EngineError(ErrorId::InvalidArgument, "not a file name: " + target_, target_);
+  // A short name of its own in the target's folder: a suffix on the target's name would pass the
+  // file system's limit for a target name of 255 bytes.
+  const size_t slash = target_.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
   for (int attempt = 0; attempt < 100 && !fd_.valid(); ++attempt) {
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".~vsk%08x", randombytes_random());
-    temporary_ = target_ + suffix;
+    char name[24];
+    std::snprintf(name, sizeof name, ".~vsk%08x", randombytes_random());
+    temporary_ = folder + name;
     fd_.adopt(::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (!fd_.valid() && errno != EEXIST) failWith("cannot write", target_, errno);
   }

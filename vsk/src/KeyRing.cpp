@@ -1,5 +1,6 @@
 #include "KeyRing.h"
 
+#include "BuildVariant.h"
 #include "Database.h"
 #include "EngineError.h"
 #include "Statement.h"
@@ -50,7 +51,7 @@ const SecretKey &KeyRing::open(int64_t entry, const Request &request) {
 const SecretKey &KeyRing::set(Database &db, int64_t entry, std::string_view password) {
   SecretKey key = isOpen(entry) ? keys_.at(entry) : SecretKey::random();
   uint64_t ops = 0, mem = 0;
-  Crypto::newPasswordCost(ops, mem);
+  BuildVariant::newPasswordCost(ops, mem);
   Scope scope{std::string(Crypto::kSaltBytes, '\0'), static_cast<int64_t>(ops), static_cast<int64_t>(mem), {}};
   randombytes_buf(scope.salt.data(), scope.salt.size());
   SecretKey passwordKey =

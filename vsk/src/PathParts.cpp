@@ -21,7 +21,7 @@ bool PathParts::split(std::string_view path, std::vector<std::string_view> &name
 bool PathParts::isValidName(std::string_view name) {
   if (name.empty() || name.size() > kMaxNameBytes || name == "." || name == "..") return false;
   for (unsigned char c : name)
-    if (c < 0x20 || c == 0x7f || c == '\\' || c == '/') return false;
+    if (c < 0x20 || c == 0x7f || c == '\\' || c == '/' || c == ':') return false;
   return true;
 }
 

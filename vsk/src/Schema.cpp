@@ -19,7 +19,7 @@ const char *const kTables[] = {
     "name TEXT NOT NULL COLLATE NOCASE, hint TEXT NOT NULL, sealed BLOB, attr INTEGER NOT NULL, "
     "appattr INTEGER NOT NULL, ctime INTEGER NOT NULL, mtime INTEGER NOT NULL, ordinal INTEGER NOT NULL, "
     "size INTEGER NOT NULL, method INTEGER NOT NULL, level INTEGER NOT NULL, extras BLOB NOT NULL, "
-    "UNIQUE(parent, name))",
+    "content BLOB, UNIQUE(parent, name))",
     "CREATE INDEX entries_order ON entries(parent, ordinal)",
     "CREATE TABLE chunks(id INTEGER PRIMARY KEY, file INTEGER NOT NULL, seq INTEGER NOT NULL, "
     "size INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(file, seq))",

@@ -10,7 +10,9 @@ class Database;
 class Schema {
  public:
   static constexpr int32_t kApplicationId = 0x4F4C5644;  // "OLVD"
-  static constexpr int32_t kVersion = 1;
+  // Version 2 seals a protected file's size, chunk count and content identity (entries.content)
+  // and binds names to their lookup tokens; version 1 documents are refused.
+  static constexpr int32_t kVersion = 2;
   static constexpr int64_t kRootId = 1;
 
   // Creates the tables, the root folder and the default settings in a new, empty database.

@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                    return p;
                  },
                  "not an Arbora document"},
-        BadInput{"newer version", [](const TempDir &d) { return patched(d, 60, std::string("\0\0\0\2", 4)); }, "newer"},
+        BadInput{"newer version", [](const TempDir &d) { return patched(d, 60, std::string("\0\0\0\3", 4)); }, "newer"},
         BadInput{"missing", [](const TempDir &d) { return d.file("none.olv"); }, "cannot open"}),
     [](const auto &info) {
       std::string name = info.param.name;

@@ -20,6 +20,7 @@ struct TBadInput {
   bool FromManifest;      // build --manifest in/m.json, else build in/src
   const char *Expected;   // part of the message
   bool Unreadable = false;  // in/src/locked is made unreadable to the tool
+  bool Strict = false;      // build --strict
 };
 
 const TBadInput KCases[] = {
@@ -63,9 +64,15 @@ const TBadInput KCases[] = {
     {"TwoNotesInAFolder",
      {{"in/src/A/note.rtf", "{\\rtf1 a}"}, {"in/src/A/note.txt", "a"}},
      false, "A: the folder holds both note.rtf and note.txt"},
-    {"FolderSiblingsDifferOnlyInCase",
+    {"FolderSiblingsDifferOnlyInCaseWhenStrict",
      {{"in/src/Notes/", ""}, {"in/src/notes/", ""}},
-     false, "differs only in case"},
+     false, "differs only in case", false, true},
+    {"TopFilesDifferOnlyInCaseWhenStrict",
+     {{"in/src/index.html", "a"}, {"in/src/Index.html", "b"}},
+     false, "the name 'index.html' differs only in case from 'Index.html'", false, true},
+    {"FileNameWithColon",
+     {{"in/src/A/a:b.txt", "x"}},
+     false, "A/a:b.txt: the name 'a:b.txt' contains ':'"},
     {"FolderNameWithBackslash",
      {{"in/src/back\\slash/", ""}},
      false, "src/back\\slash: the name 'back\\slash' contains '\\' or '/'"},
@@ -103,9 +110,10 @@ TEST_P(BadInput, FailsClearlyAndLeavesNoOutput) {
       chmod(QFile::encodeName(dir.filePath("out")).constData(), 0777);
     }
   }
-  const QStringList args =
+  QStringList args =
       c.FromManifest ? QStringList{"build", "--manifest", dir.filePath("in/m.json"), out}
                      : QStringList{"build", dir.filePath("in/src"), out};
+  if (c.Strict) args.insert(1, "--strict");
   const TToolRun run = RunTool(args, asUser);
   if (c.Unreadable) chmod(QFile::encodeName(dir.filePath("in/src/locked")).constData(), 0755);
 
@@ -138,7 +146,9 @@ TEST(BadOutput, AMissingOutputFolderIsReported) {
   WriteAll(dir.filePath("src/A/a.txt"), "a");
   const TToolRun run = RunTool({"build", dir.filePath("src"), dir.filePath("nowhere/doc.olv")});
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_TRUE(run.Err.contains("doc.olv")) << run.Err.toStdString();
+  // Named as the user gave it, not by the temporary name the document is built under.
+  EXPECT_TRUE(run.Err.contains(dir.filePath("nowhere/doc.olv") + ": cannot create the document")) << run.Err.toStdString();
+  EXPECT_FALSE(run.Err.contains(".olvtool-")) << run.Err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere")));
 }
 

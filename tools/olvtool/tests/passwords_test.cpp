@@ -62,6 +62,24 @@ TEST_F(Passwords, TheDocumentPasswordAloneLeavesTheItemShut) {
   EXPECT_TRUE(run.Out.isEmpty());
 }
 
+// An item that is there but shut says so, named as the user wrote it, never "no item".
+TEST_F(Passwords, AProtectedItemIsToldAsProtected) {
+  const QStringList commands[] = {
+      {"ls", "--password-file", Path("doc.pw"), Doc(), "vault"},
+      {"cat", "--password-file", Path("doc.pw"), Doc(), "vault/secret.txt"},
+      {"export", "--password-file", Path("doc.pw"), Doc(), "vault", Path("exported")},
+  };
+  for (const QStringList &command : commands) {
+    const TToolRun run = RunTool(command);
+    EXPECT_EQ(run.ExitCode, 1) << command.join(' ').toStdString();
+    const QString shown = command.at(0) == "cat" ? "vault/secret.txt" : "vault";
+    EXPECT_TRUE(run.Err.contains(Doc() + ": '" + shown + "' is protected: give its password with --password-file"))
+        << run.Err.toStdString();
+    EXPECT_FALSE(run.Err.contains("no item")) << run.Err.toStdString();
+    EXPECT_FALSE(run.Err.contains("\\Organizer")) << run.Err.toStdString();
+  }
+}
+
 TEST_F(Passwords, APasswordOnTheCommandLineIsRefused) {
   const TToolRun run = RunTool({"tree", "--password", "door key", Doc()});
   EXPECT_EQ(run.ExitCode, 2);

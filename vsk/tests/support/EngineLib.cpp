@@ -1,7 +1,6 @@
 #include "EngineLib.h"
 
 #include <dirent.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,13 +16,7 @@ EngineLib &EngineLib::get() {
   return lib;
 }
 
-EngineLib::EngineLib() {
-  library_ = dlopen(OLV_ENGINE_PATH, RTLD_NOW | RTLD_LOCAL);
-  if (!library_) throw std::runtime_error(std::string("cannot load the engine: ") + dlerror());
-#define VSK_TEST_BIND(name, result, params) name = reinterpret_cast<vsk_fn_##name>(dlsym(library_, #name));
-  VSK_ENTRY_POINTS(VSK_TEST_BIND)
-#undef VSK_TEST_BIND
-}
+EngineLib::EngineLib() : TVSK_DllWrapper(OLV_ENGINE_PATH) {}
 
 TempDir::TempDir() {
   const char *home = std::getenv("OLV_TEST_HOME");

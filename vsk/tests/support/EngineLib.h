@@ -4,22 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "vsk/vsk.h"
+#include "TVSK_DllWrapper.h"
 
-// The engine as the viewer sees it: loaded with dlopen from OLV_ENGINE_PATH and bound by name.
-// A slot is null when the engine does not export that entry point.
-struct EngineLib {
+// The engine as the viewer sees it: the viewer's own wrapper over the test build of the engine
+// (OLV_ENGINE_PATH), so that a missing entry point is a failure value, never a null call.
+class EngineLib : public TVSK_DllWrapper {
+ public:
   static EngineLib &get();
-
-#define VSK_TEST_SLOT(name, result, params) vsk_fn_##name name = nullptr;
-  VSK_ENTRY_POINTS(VSK_TEST_SLOT)
-#undef VSK_TEST_SLOT
-
   std::string lastError() const { return _error_getmsg(); }
 
  private:
   EngineLib();
-  void *library_ = nullptr;
 };
 
 // A fresh folder, removed with its contents at the end of the test.
