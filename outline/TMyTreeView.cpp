@@ -63,6 +63,9 @@ bool TMyTreeView::AllowChange(const QModelIndex &index) {
 // applied once the view has marked the node open and before anything is painted.
 void TMyTreeView::OnExpanded(const QModelIndex &index) {
   if (FCollapsingRefused) return;
+  // expandAll() marks leaves open too; a node without children shows nothing, so it is not
+  // announced (a listener may ask the engine, even for a password, to decide).
+  if (QTreeWidgetItem *node = itemFromIndex(index); node && node->childCount() == 0) return;
   bool allow = true;
   emit Expanding(itemFromIndex(index), allow);
   if (allow) return;

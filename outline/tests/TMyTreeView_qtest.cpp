@@ -129,6 +129,14 @@ class TMyTreeViewTest : public QObject {
     QVERIFY(First->isExpanded());
   }
 
+  void expandAllAnnouncesOnlyNodesWithChildren() {
+    QList<QTreeWidgetItem *> asked;
+    connect(Tree, &TMyTreeView::Expanding, this,
+            [&](QTreeWidgetItem *node, bool &) { asked << node; });
+    Tree->expandAll();
+    QCOMPARE(asked, QList<QTreeWidgetItem *>({First}));
+  }
+
   void refusedButtonDownDoesNothing() {
     bool allowLeft = false;
     QPoint pressedAt;
