@@ -183,6 +183,7 @@ void TMainForm::Shutdown() {
   // The pane and the tree call back into this window, which is half gone once the widget
   // base class deletes its children.
   MyTreeView1->disconnect(this);
+  MyTreeView1->disconnect(FOutlineCommands);
   FItemText.reset();
   delete Frame_RTFViewer;
   Frame_RTFViewer = nullptr;

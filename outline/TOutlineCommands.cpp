@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
+#include <vector>
 
 #include "TBeginUpdate.h"
 #include "TMyTreeView.h"

@@ -1,7 +1,7 @@
 # Painting the whole outline of 100,000 items page by page, from top to bottom, with the node
 # icons (looked up in the engine for every painted node) against the same tree without icons.
 # Both sides open the document and expand every node first.
-REPS=5
+REPS=3
 ITEMS=100000
 BIN="$BUILD/bin/olv_outline_bench"
 env_for() {
