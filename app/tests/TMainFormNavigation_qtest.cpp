@@ -124,6 +124,8 @@ class TMainFormNavigationTest : public QObject {
     auto form = NewForm();
     form->show();
     QVERIFY(form->OpenDocument(FDocument));
+    form->MyTreeView1->setCurrentItem(nullptr);  // whatever opening selected
+    form->History()->Clear();
     Visit(*form, {"A\\A1", "A\\A2", "B", "A"});
     QCOMPARE(form->History()->BackList().size(), 3);
     QTest::keyClick(form->MyTreeView1, Qt::Key_F5);

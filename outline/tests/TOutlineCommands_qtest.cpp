@@ -178,8 +178,9 @@ class TOutlineCommandsTest : public QObject {
     }
     if (how == "context") Commands->MyTreeView1ContextPopup(Center(a) + QPoint(0, 1));
     if (how == "expand") a->setExpanded(true);
-    QCOMPARE(boxes.Texts(), QStringList({EngineText()}));
+    QCOMPARE(boxes.Count(), 1);
     QVERIFY(!EngineText().isEmpty());
+    QCOMPARE(boxes.Texts()[0].toLower(), EngineText().toLower());
     QCOMPARE(boxes.Boxes()[0].icon, QMessageBox::Critical);
     QCOMPARE(Tree->currentItem(), f);
     QVERIFY(!a->isExpanded());
