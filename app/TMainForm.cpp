@@ -31,9 +31,12 @@
 #include "TFrame_RTFViewer.h"
 #include "TItemText.h"
 #include "TMyTreeView.h"
+#include "TNodeIcons.h"
 #include "TOutline.h"
+#include "TOutlineCommands.h"
 #include "TRecentDocMenu.h"
 #include "TVSK_DllWrapper.h"
+#include "TVisitHistory.h"
 #include "TextUtils.h"
 
 namespace {
@@ -114,17 +117,25 @@ TMainForm::TMainForm(const TSetup &setup) : FParameters(setup.parameters) {
   Frame_RTFViewer = new TFrame_RTFViewer(&FOptions, this, Panel_Viewer);
   Panel_Viewer->layout()->addWidget(Frame_RTFViewer);
   FItemText = std::make_unique<TItemText>(FOutline.get(), Frame_RTFViewer, this);
+  FNodeIcons = std::make_unique<TNodeIcons>(FOutline.get(), &FOptions);
+  FHistory = std::make_unique<TVisitHistory>(MyTreeView1);
   Frame_Attachment = new TFrame_Attachment(FOutline.get(), &FOptions, this, Panel_Attachment);
   Panel_Attachment->layout()->addWidget(Frame_Attachment);
   SetTextPaneVisible(true);
   connect(MyTreeView1, &TMyTreeView::Changing, this, &TMainForm::MyTreeView1Changing);
-  // The tree's own currentItemChanged stays with the selection model it was built with, which
-  // the vetoing tree replaces; its current model's signal is the one that fires.
-  connect(MyTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this] { MyTreeView1Change(MyTreeView1->currentItem()); });
+  connect(MyTreeView1, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem *current) { MyTreeView1Change(current); });
   FRecentDocs = new TRecentDocMenu(
       &FOptions, [this](const QString &path) { return OpenDocument(path); }, this);
   BuildMenus();
+  FOutlineCommands = new TOutlineCommands(FOutline.get(), this);
+  FOutlineCommands->SetFileMenu(PopMenu_File);
+  PopMenu_Outline = FOutlineCommands->PopMenu_Outline;
+  Menu_ItemLinks = FOutlineCommands->Menu_ItemLinks;
+  connect(FOutlineCommands->Menu_HideOutline, &QAction::triggered, this,
+          &TMainForm::Menu_OutlineAreaClick);
+  connect(PopMenu_Outline, &QMenu::hovered, this,
+          [this](QAction *action) { SetHintLine(action->statusTip()); });
   BuildToolbar();
   SetHintLine(IdleBanner());
   MyTools::SetStatusSink(this);
@@ -179,6 +190,7 @@ void TMainForm::Shutdown() {
   // The pane and the tree call back into this window, which is half gone once the widget
   // base class deletes its children.
   MyTreeView1->disconnect(this);
+  MyTreeView1->disconnect(FOutlineCommands);
   FItemText.reset();
   delete Frame_RTFViewer;
   Frame_RTFViewer = nullptr;
@@ -374,8 +386,10 @@ void TMainForm::BuildToolbar() {
     void (TMainForm::*handler)();
   };
   const TButton buttons[] = {
-      {"Btn_GoBack", "Back", "Go Back|Go back to the last visited item", "go-previous", nullptr},
-      {"Btn_GoForward", "", "Forward|Go forward to the next visited item", "go-next", nullptr},
+      {"Btn_GoBack", "Back", "Go Back|Go back to the last visited item", "go-previous",
+       &TMainForm::Btn_GoBackClick},
+      {"Btn_GoForward", "", "Forward|Go forward to the next visited item", "go-next",
+       &TMainForm::Btn_GoForwardClick},
       {nullptr, nullptr, nullptr, nullptr, nullptr},
       {"Btn_OpenDoc", "Open", "Open Database|Open an existing database, or reopen a recent one",
        "document-open", &TMainForm::Menu_OpenClick},
@@ -428,6 +442,22 @@ void TMainForm::BuildToolbar() {
       tool->setMenu(menu);
     }
   }
+  auto dropDown = [this](const char *button) {
+    return qobject_cast<QToolButton *>(Toolbar971->widgetForAction(Action(QLatin1String(button))))
+        ->menu();
+  };
+  PopMenu_Back = dropDown("Btn_GoBack");
+  PopMenu_Forward = dropDown("Btn_GoForward");
+  PopMenu_Back->setObjectName(QStringLiteral("PopMenu_Back"));
+  PopMenu_Forward->setObjectName(QStringLiteral("PopMenu_Forward"));
+  connect(PopMenu_Back, &QMenu::aboutToShow, this,
+          [this] { FHistory->PopMenu_BackPopup(PopMenu_Back); });
+  connect(PopMenu_Forward, &QMenu::aboutToShow, this,
+          [this] { FHistory->PopMenu_ForwardPopup(PopMenu_Forward); });
+  for (QMenu *menu : {PopMenu_Back, PopMenu_Forward}) {
+    connect(menu, &QMenu::hovered, this,
+            [this](QAction *action) { SetHintLine(action->statusTip()); });
+  }
   if (QMenu *history = OpenButtonMenu()) {
     history->setObjectName(QStringLiteral("PopMenu_DocHistory"));
     connect(history, &QMenu::aboutToShow, this,
@@ -454,9 +484,10 @@ void TMainForm::AppIdle() {
   if (FShutDown) return;
   if (Panel_Status->HintLine().isEmpty()) SetHintLine(IdleBanner());
   const bool open = DocumentOpen();
-  // Back, forward and the search commands wait for the visit history and the search.
-  for (const char *name : {"Btn_GoBack", "Btn_GoForward", "Btn_FindPrev", "Btn_Find",
-                           "Btn_FindNext", "Btn_About"}) {
+  Action(QStringLiteral("Btn_GoBack"))->setEnabled(FHistory->CanGoBack());
+  Action(QStringLiteral("Btn_GoForward"))->setEnabled(FHistory->CanGoForward());
+  // The search commands wait for the search.
+  for (const char *name : {"Btn_FindPrev", "Btn_Find", "Btn_FindNext", "Btn_About"}) {
     if (QAction *action = Action(QLatin1String(name))) action->setEnabled(false);
   }
   Action(QStringLiteral("Btn_CloseDoc"))->setEnabled(open);
@@ -602,7 +633,7 @@ void TMainForm::ApplyOutlineOptions() {
   palette.setColor(QPalette::Text, MyTools::ColorToQColor(MyTools::DecodeFontColor(font, 0)));
   palette.setColor(QPalette::Base, MyTools::ColorToQColor(FOptions.OutlineBkColor()));
   MyTreeView1->setPalette(palette);
-  // TODO(icons): node icons follow "TreeIconsVisible" once node icons exist.
+  FNodeIcons->SetAttached(FOptions.TreeIconsVisible());
 }
 
 QRect TMainForm::FirstWindowGeometry(const QRect &workArea) {
@@ -671,6 +702,9 @@ bool TMainForm::FormShortCut(int key, Qt::KeyboardModifiers modifiers) {
       {Qt::Key_F3, Qt::ControlModifier, &TMainForm::Menu_FindPrevClick},
       {Qt::Key_F9, Qt::NoModifier, &TMainForm::Menu_RTFViewerClick},
       {Qt::Key_F10, Qt::NoModifier, &TMainForm::Menu_WebBrowserClick},
+      // As in a web browser.
+      {Qt::Key_Left, Qt::AltModifier, &TMainForm::Btn_GoBackClick},
+      {Qt::Key_Right, Qt::AltModifier, &TMainForm::Btn_GoForwardClick},
   };
   if (key == Qt::Key_Escape) {
     FSearchCancelRequested = true;
@@ -782,9 +816,8 @@ void TMainForm::ResetPanes() {
 void TMainForm::MyTreeView1Changing(QTreeWidgetItem *node, bool &allowChange) {
   if (!node) return;
   allowChange = FOutline->ItemExists(node);
-  if (!allowChange) return;
-  Frame_RTFViewer->Clear();
-  // TODO(history): record the item left in the back list.
+  if (allowChange) Frame_RTFViewer->Clear();
+  FHistory->Record(node, allowChange);
 }
 
 void TMainForm::MyTreeView1Change(QTreeWidgetItem *node) {
@@ -909,10 +942,19 @@ void TMainForm::CountSubItems(int request) {
 }
 
 void TMainForm::NodeDeleted(QTreeWidgetItem *node) {
-  Q_UNUSED(node);
   ++FDeletedNodes;
-  // TODO(history): drop the node from the back and forward lists.
+  FHistory->NodeDeleted(node);
 }
+
+void TMainForm::LoadNodeIcons() { FNodeIcons->LoadNodeIcons(); }
+
+void TMainForm::DropNodeIcons() { FNodeIcons->DropNodeIcons(); }
+
+void TMainForm::ClearVisitHistory() { FHistory->Clear(); }
+
+void TMainForm::Btn_GoBackClick() { FHistory->Btn_GoBackClick(PopMenu_Back); }
+
+void TMainForm::Btn_GoForwardClick() { FHistory->Btn_GoForwardClick(PopMenu_Forward); }
 
 void TMainForm::ClearFoundList() {
   // TODO(search): empty the found list.

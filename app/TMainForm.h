@@ -28,8 +28,11 @@ class TFrame_Attachment;
 class TFrame_RTFViewer;
 class TItemText;
 class TMyTreeView;
+class TNodeIcons;
 class TOutline;
+class TOutlineCommands;
 class TRecentDocMenu;
+class TVisitHistory;
 class TVSK_DllWrapper;
 
 // The single top-level window: it owns the engine, the outline, the panes and the areas they
@@ -133,6 +136,9 @@ class TMainForm : public QMainWindow,
   // The node time stamp at once, the sub-item counts once pending events have run.
   void UpdateNodeStatus(QTreeWidgetItem *node);
   TItemText *ItemText() const { return FItemText.get(); }
+  TNodeIcons *NodeIcons() const { return FNodeIcons.get(); }
+  TVisitHistory *History() const { return FHistory.get(); }
+  TOutlineCommands *OutlineCommands() const { return FOutlineCommands; }
 
   // The deferred start-up action: the command line, else (with loadLast) the last document.
   void FollowCommandLine(bool loadLast);
@@ -154,6 +160,8 @@ class TMainForm : public QMainWindow,
   void Menu_OptionsClick();
   void Menu_WebSiteClick();
   void Menu_AboutClick();
+  void Btn_GoBackClick();
+  void Btn_GoForwardClick();
 
   // Outline handlers.
   void MyTreeView1Changing(QTreeWidgetItem *node, bool &allowChange);
@@ -174,6 +182,12 @@ class TMainForm : public QMainWindow,
   QWidget *Panel_LeftPane = nullptr;
   QMenu *PopMenu_File = nullptr;
   QMenu *PopMenu_View = nullptr;
+  // The outline's context menu and its "Linked Items" submenu (see TOutlineCommands).
+  QMenu *PopMenu_Outline = nullptr;
+  QMenu *Menu_ItemLinks = nullptr;
+  // The drop-down menus of "Back" and "Forward".
+  QMenu *PopMenu_Back = nullptr;
+  QMenu *PopMenu_Forward = nullptr;
   QToolBar *Toolbar971 = nullptr;
   // The Open button's drop-down of recent documents ("PopMenu_DocHistory").
   QMenu *OpenButtonMenu() const;
@@ -189,6 +203,9 @@ class TMainForm : public QMainWindow,
   TOtherHolders FindOtherHolders(const QString &path) override;
   vsk_password_callback PasswordCallback() override { return &::PasswordCallback; }
   void NodeDeleted(QTreeWidgetItem *node) override;
+  void LoadNodeIcons() override;
+  void DropNodeIcons() override;
+  void ClearVisitHistory() override;
   void SetDocumentCaption(const QString &caption, const QString &applicationTitle) override;
   void ResetPanes() override;
   void ClearFoundList() override;
@@ -236,6 +253,9 @@ class TMainForm : public QMainWindow,
   std::unique_ptr<TOutline> FOutline;
   // Loads notes into the text pane; holds the name of the file that is an item's note.
   std::unique_ptr<TItemText> FItemText;
+  std::unique_ptr<TNodeIcons> FNodeIcons;
+  std::unique_ptr<TVisitHistory> FHistory;
+  TOutlineCommands *FOutlineCommands = nullptr;  // a child of this window
   TInstanceChannel *FChannel = nullptr;
   TRecentDocMenu *FRecentDocs = nullptr;  // a child of the window
   QStringList FParameters;

@@ -1,6 +1,7 @@
 #include "TMyTreeView.h"
 
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 // Routes every change of the current index through the tree's Changing announcement. The view
@@ -38,8 +39,17 @@ TMyTreeView::TMyTreeView(QWidget *parent) : QTreeWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformRowHeights(true);
   QItemSelectionModel *old = selectionModel();
-  setSelectionModel(new TVetoingSelectionModel(model(), this));
+  auto *vetoing = new TVetoingSelectionModel(model(), this);
+  setSelectionModel(vetoing);
   delete old;
+  // QTreeWidget wires its item signals to the selection model it was built with; the vetoing
+  // model takes its place, so the tree's own signals are given their source back here.
+  connect(vetoing, &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex &current, const QModelIndex &previous) {
+            emit currentItemChanged(itemFromIndex(current), itemFromIndex(previous));
+          });
+  connect(vetoing, &QItemSelectionModel::selectionChanged, this,
+          &QTreeWidget::itemSelectionChanged);
   connect(this, &QTreeView::expanded, this, &TMyTreeView::OnExpanded);
 }
 
@@ -53,6 +63,9 @@ bool TMyTreeView::AllowChange(const QModelIndex &index) {
 // applied once the view has marked the node open and before anything is painted.
 void TMyTreeView::OnExpanded(const QModelIndex &index) {
   if (FCollapsingRefused) return;
+  // expandAll() marks leaves open too; a node without children shows nothing, so it is not
+  // announced (a listener may ask the engine, even for a password, to decide).
+  if (QTreeWidgetItem *node = itemFromIndex(index); node && node->childCount() == 0) return;
   bool allow = true;
   emit Expanding(itemFromIndex(index), allow);
   if (allow) return;
@@ -72,4 +85,13 @@ void TMyTreeView::mouseDoubleClickEvent(QMouseEvent *event) {
   bool allow = true;
   if (event->button() == Qt::LeftButton) emit LButtonDown(event->position().toPoint(), allow);
   if (allow) QTreeWidget::mouseDoubleClickEvent(event);
+}
+
+void TMyTreeView::keyPressEvent(QKeyEvent *event) {
+  bool handled = false;
+  emit KeyDown(event, handled);
+  if (handled)
+    event->accept();
+  else
+    QTreeWidget::keyPressEvent(event);
 }

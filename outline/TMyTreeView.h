@@ -2,6 +2,7 @@
 
 #include <QTreeWidget>
 
+class QKeyEvent;
 class QMouseEvent;
 
 // The outline's tree control: a QTreeWidget that announces changes before they happen and lets
@@ -11,6 +12,11 @@ class TMyTreeView : public QTreeWidget {
   Q_OBJECT
  public:
   explicit TMyTreeView(QWidget *parent = nullptr);
+
+  // The node an index of this tree's model stands for (null for an invalid index).
+  QTreeWidgetItem *NodeFromIndex(const QModelIndex &index) const { return itemFromIndex(index); }
+  // Whether a caption is being edited.
+  bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
 
  signals:
   // Before the current node changes to node (null: to no node), from the mouse, the keyboard
@@ -22,10 +28,13 @@ class TMyTreeView : public QTreeWidget {
   // does nothing.
   void LButtonDown(const QPoint &position, bool &allowDefault);
   void RButtonDown(const QPoint &position, bool &allowDefault);
+  // A key pressed in the tree, before the tree acts on it. Handled, the tree never sees it.
+  void KeyDown(QKeyEvent *event, bool &handled);
 
  protected:
   void mousePressEvent(QMouseEvent *event) override;
   void mouseDoubleClickEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
 
  private:
   friend class TVetoingSelectionModel;

@@ -2,14 +2,23 @@
 // olv_outline_bench ours FILE         opens it and builds the whole outline (TOutline)
 // olv_outline_bench floor FILE        bare engine enumeration of the same tree plus as many
 //                                     bare tree items with their captions
+// olv_outline_bench scroll FILE icons|plain
+//                                     opens it, expands the whole outline in a shown tree and
+//                                     paints it page by page from top to bottom, with or
+//                                     without node icons; the painting time goes to stderr
 // The engine is the vsk library beside this program. Each run prints the number of items.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "IOutlineHost.h"
 #include "TMyTreeView.h"
+#include "TNodeIcons.h"
 #include "TOutline.h"
 #include "TVSK_DllWrapper.h"
 #include "__TViewerOptions.h"
@@ -54,12 +63,54 @@ int CountItems(QTreeWidgetItem *item) {
   return count;
 }
 
+// Loads the node icons when the outline opens a document, as the main window does.
+class TIconHost : public IOutlineHost {
+ public:
+  TNodeIcons *Icons = nullptr;
+  void LoadNodeIcons() override {
+    if (Icons) Icons->LoadNodeIcons();
+  }
+};
+
 int Ours(const TVSK_DllWrapper &dll, const QString &file) {
   TMyTreeView tree;
   __TViewerOptions options;
-  TOutline outline(&tree, &options);
+  TIconHost host;
+  TOutline outline(&tree, &options, &host);
+  TNodeIcons icons(&outline, &options);
+  host.Icons = &icons;
   outline.SetEngine(const_cast<TVSK_DllWrapper *>(&dll));
   if (!outline.OpenDocument(file)) return -1;
+  return CountItems(tree.invisibleRootItem()) - 1;
+}
+
+int Scroll(const TVSK_DllWrapper &dll, const QString &file, bool withIcons) {
+  TMyTreeView tree;
+  __TViewerOptions options;
+  TIconHost host;
+  TOutline outline(&tree, &options, &host);
+  std::unique_ptr<TNodeIcons> icons;
+  if (withIcons) icons = std::make_unique<TNodeIcons>(&outline, &options);
+  host.Icons = icons.get();
+  outline.SetEngine(const_cast<TVSK_DllWrapper *>(&dll));
+  if (!outline.OpenDocument(file)) return -1;
+  if (withIcons && !icons->Attached()) return -1;
+  tree.resize(400, 600);
+  tree.show();
+  tree.expandAll();
+  QCoreApplication::processEvents();
+  QScrollBar *bar = tree.verticalScrollBar();
+  QElapsedTimer timer;
+  timer.start();
+  int pages = 0;
+  for (int value = 0;; value += bar->pageStep()) {
+    bar->setValue(value);
+    tree.viewport()->repaint();
+    ++pages;
+    if (value >= bar->maximum()) break;
+  }
+  std::fprintf(stderr, "%d pages painted in %lld ms\n", pages,
+               static_cast<long long>(timer.elapsed()));
   return CountItems(tree.invisibleRootItem()) - 1;
 }
 
@@ -121,6 +172,7 @@ int main(int argc, char **argv) {
   if (mode == "make") count = Make(dll, file, args.value(3).toInt()) ? args.value(3).toInt() : -1;
   if (mode == "ours") count = Ours(dll, file);
   if (mode == "floor") count = Floor(dll, file);
+  if (mode == "scroll") count = Scroll(dll, file, args.value(3) == "icons");
   std::printf("%d\n", count);
   return count < 0 ? 1 : 0;
 }

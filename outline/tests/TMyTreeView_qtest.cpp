@@ -1,3 +1,4 @@
+#include <QKeyEvent>
 #include <QtTest>
 
 #include "TMyTreeView.h"
@@ -57,6 +58,48 @@ class TMyTreeViewTest : public QObject {
     QCOMPARE(Tree->selectedItems(), QList<QTreeWidgetItem *>({Second}));
   }
 
+  // The tree's own signals fire once for each change that happens, never for a refused one.
+  void treeSignalsFollowTheChanges() {
+    using TChange = QPair<QTreeWidgetItem *, QTreeWidgetItem *>;
+    QList<TChange> changes;
+    int selectionChanges = 0;
+    connect(Tree, &QTreeWidget::currentItemChanged, this,
+            [&](QTreeWidgetItem *current, QTreeWidgetItem *previous) {
+              changes << TChange(current, previous);
+            });
+    connect(Tree, &QTreeWidget::itemSelectionChanged, this, [&] { ++selectionChanges; });
+    bool allow = false;
+    connect(Tree, &TMyTreeView::Changing, this,
+            [&](QTreeWidgetItem *, bool &allowChange) { allowChange = allow; });
+    Tree->setCurrentItem(Second);
+    QVERIFY(changes.isEmpty());
+    QCOMPARE(selectionChanges, 0);
+    allow = true;
+    Tree->setCurrentItem(Second);
+    QCOMPARE(changes, QList<TChange>({TChange(Second, First)}));
+    QCOMPARE(selectionChanges, 1);
+    QTest::keyClick(Tree, Qt::Key_Up);
+    QCOMPARE(changes.size(), 2);
+    QCOMPARE(changes.last(), TChange(First, Second));
+    Tree->setCurrentItem(nullptr);
+    QCOMPARE(changes.last(), TChange(nullptr, First));
+  }
+
+  void keyDownCanTakeAKeyFromTheTree() {
+    bool take = true;
+    int asked = 0;
+    connect(Tree, &TMyTreeView::KeyDown, this, [&](QKeyEvent *, bool &handled) {
+      ++asked;
+      handled = take;
+    });
+    QTest::keyClick(Tree, Qt::Key_Down);
+    QCOMPARE(Tree->currentItem(), First);
+    take = false;
+    QTest::keyClick(Tree, Qt::Key_Down);
+    QCOMPARE(asked, 2);
+    QVERIFY(Tree->currentItem() != First);
+  }
+
   void changeToNoNodeIsAnnouncedToo() {
     QTreeWidgetItem *asked = First;
     connect(Tree, &TMyTreeView::Changing, this,
@@ -84,6 +127,14 @@ class TMyTreeViewTest : public QObject {
     allow = true;
     QTest::keyClick(Tree, Qt::Key_Right);
     QVERIFY(First->isExpanded());
+  }
+
+  void expandAllAnnouncesOnlyNodesWithChildren() {
+    QList<QTreeWidgetItem *> asked;
+    connect(Tree, &TMyTreeView::Expanding, this,
+            [&](QTreeWidgetItem *node, bool &) { asked << node; });
+    Tree->expandAll();
+    QCOMPARE(asked, QList<QTreeWidgetItem *>({First}));
   }
 
   void refusedButtonDownDoesNothing() {
