@@ -13,6 +13,7 @@
 #include "ITextPaneHost.h"
 #include "TInstanceChannel.h"
 #include "TMainStatusBar.h"
+#include "__TSelfViewerInfo.h"
 #include "__TViewerOptions.h"
 
 class QAction;
@@ -23,6 +24,9 @@ class QToolBar;
 class QToolButton;
 class QTreeWidgetItem;
 class TAutoRemoveFile;
+class TExeConverter;
+class TSelfViewer;
+struct TAboutFacts;
 class TFrame_RTFViewer;
 class TItemText;
 class TMyTreeView;
@@ -48,6 +52,9 @@ class TMainForm : public QMainWindow,
     // Whether to answer other viewers (tests that build several windows in one process
     // switch it off for all but one).
     bool listen = true;
+    // The running executable, which may be a self-viewing package; the real one when empty
+    // (tests start windows as if a package were their executable).
+    QString programPath;
   };
 
   static constexpr const char *Title = "Arbora Viewer";
@@ -112,6 +119,12 @@ class TMainForm : public QMainWindow,
   TVSK_DllWrapper *Engine() const { return FEngine.get(); }
   TOutline *Outline() const { return FOutline.get(); }
   __TViewerOptions &Options() { return FOptions; }
+  // The running executable, and what its package (or the open document's) says.
+  const QString &ProgramPath() const { return FProgramPath; }
+  const __TSelfViewerInfo &PackageInfo() const { return FPackageInfo; }
+  TSelfViewer *SelfViewer() const { return FSelfViewer.get(); }
+  // What the About box reports, as things are now.
+  TAboutFacts AboutFacts() const;
   // Registers a file to be removed when the run ends, after the engine is released.
   void AddRunTempFile(const QString &path);
   TInstanceChannel *Channel() const { return FChannel; }
@@ -173,6 +186,8 @@ class TMainForm : public QMainWindow,
   // IOutlineHost
   TOtherHolders FindOtherHolders(const QString &path) override;
   vsk_password_callback PasswordCallback() override { return &::PasswordCallback; }
+  int32_t ReadPackageInfo(const QString &path) override;
+  void ClearPackageInfo() override;
   void NodeDeleted(QTreeWidgetItem *node) override;
   void SetDocumentCaption(const QString &caption, const QString &applicationTitle) override;
   void ResetPanes() override;
@@ -209,6 +224,11 @@ class TMainForm : public QMainWindow,
   QString NodeTimeText(QTreeWidgetItem *node) const;
   void CountSubItems(int request);
 
+  QString FProgramPath;
+  // The package information of the open document (or of the own package at start-up).
+  __TSelfViewerInfo FPackageInfo;
+  std::unique_ptr<TSelfViewer> FSelfViewer;
+  std::unique_ptr<TExeConverter> FExeConverter;
   // One options object serves the whole window; it holds nothing itself.
   __TViewerOptions FOptions;
   std::unique_ptr<TVSK_DllWrapper> FEngine;
