@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include <zlib.h>
+
 #include "Adler32.h"
 #include "ProductInfo.h"
 #include "TMyCreateFile.h"
@@ -68,6 +70,28 @@ TEST(Adler32Test, ChecksumsStartFromZero) {
     std::uint32_t byByte = 0;
     for (char b : c.bytes) Adler32::Adler32Update(std::uint8_t(b), byByte);
     EXPECT_EQ(byByte, c.sum);
+  }
+}
+
+TEST(Adler32Test, EveryLengthAndAlignmentAgreesWithZlib) {
+  QByteArray data(70000, '\0');
+  QRandomGenerator random(5);
+  for (char &b : data) b = char(random.bounded(256));
+  // Long runs of 0xff reach the largest sums before a reduction.
+  data.append(QByteArray(20000, '\xff'));
+  for (int start : {0, 1, 7, 31}) {
+    for (int length : {0, 1, 31, 32, 33, 5535, 5536, 5537, 5552, 11104, 65536, 89000}) {
+      const QByteArray piece = data.mid(start, length);
+      std::uint32_t expected = std::uint32_t(adler32(0, reinterpret_cast<const Bytef *>(piece.constData()),
+                                                     uInt(piece.size())));
+      EXPECT_EQ(Sum(piece), expected) << start << " " << length;
+      // Folding in two parts gives the same sum.
+      std::uint32_t parts = 0;
+      Adler32::Adler32Block(piece.constData(), std::int32_t(piece.size() / 3), parts);
+      Adler32::Adler32Block(piece.constData() + piece.size() / 3,
+                            std::int32_t(piece.size() - piece.size() / 3), parts);
+      EXPECT_EQ(parts, expected) << start << " " << length;
+    }
   }
 }
 
