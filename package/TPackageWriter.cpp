@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <cstring>
+#include <future>
 #include <memory>
 
 #include "Adler32.h"
@@ -22,17 +24,41 @@
 
 namespace {
 
-// One pass per piece: each block is folded into the checksum and written as it is read.
+// The checksum of the first length bytes of the file open as fd, read with pread so that the
+// file's position is left alone. False when they cannot be read.
+bool FileChecksum(int fd, std::int32_t length, std::uint32_t &sum) {
+  auto buffer = std::make_unique<unsigned char[]>(Adler32::BlockSize);
+  off_t at = 0;
+  while (at < length) {
+    const std::int32_t want = std::min<std::int32_t>(Adler32::BlockSize, length - std::int32_t(at));
+    const ssize_t got = ::pread(fd, buffer.get(), size_t(want), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    Adler32::Adler32Block(buffer.get(), std::int32_t(got), sum);
+    at += got;
+  }
+  return true;
+}
+
+// The piece's checksum and its copy. For files the checksum is read on a second thread while
+// the kernel copies, so that the package costs little more than copying its pieces.
 std::uint32_t CopyWithChecksum(TMyStream &destination, TMyStream &source, std::int32_t length) {
   std::uint32_t sum = 0;
-  auto buffer = std::make_unique<unsigned char[]>(Adler32::BlockSize);
-  while (length > 0) {
-    const std::int32_t block = length < Adler32::BlockSize ? length : Adler32::BlockSize;
-    source.read(buffer.get(), block);
-    Adler32::Adler32Block(buffer.get(), block, sum);
-    destination.write(buffer.get(), block);
-    length -= block;
+  auto *file = dynamic_cast<TMyFileStream *>(&source);
+  if (!file) {
+    Adler32::Adler32Stream(source, length, sum);
+    source.seek(0, TMyStream::FromBeginning);
+    destination.CopyFrom(source, length);
+    return sum;
   }
+  std::future<bool> summed =
+      std::async(std::launch::async, FileChecksum, file->Handle(), length, std::ref(sum));
+  destination.CopyFrom(source, length);  // a failure here waits for the checksum, then raises
+  if (!summed.get())
+    MyTools::RaiseLocaleException("TMyStream.ReadErr", "Fails to read data from stream!",
+                                  "TPackageWriter::PackFiles()", "",
+                                  "RequiredSize = %d\nStreamName = %s", length,
+                                  source.GetName().toUtf8().constData());
   return sum;
 }
 
