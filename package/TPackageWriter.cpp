@@ -139,7 +139,7 @@ std::optional<TPackageWriter::TFailure> TPackageWriter::PackFiles(TMyStream &des
 std::optional<TPackageWriter::TFailure> TPackageWriter::WritePackageFile(
     const QString &viewerPath, const QString &enginePath, const QString &documentPath,
     const QString &destinationPath, __TSelfViewerInfo &info) {
-  info.Source = documentPath;
+  info.Source = QFileInfo(documentPath).absoluteFilePath();
   TMyOpenReadFile viewer(viewerPath);
   TMyOpenReadFile engine(enginePath);
   TMyOpenReadFile document(documentPath);

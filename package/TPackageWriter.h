@@ -31,12 +31,12 @@ class TPackageWriter {
                                            TMyStream &engine, TMyStream &document,
                                            __TSelfViewerInfo &info);
 
-  // Writes a package of the three files to destinationPath, with info.Source set to
-  // documentPath and the other texts from info. The package is written under a temporary name
-  // beside destinationPath and takes its place only when complete, with the permissions of a
-  // new program (0777 less the umask); on failure nothing is left behind and an existing
-  // destination is unchanged. Opening a source or creating the temporary file raises
-  // EMyLocaleException.
+  // Writes a package of the three files to destinationPath, with info.Source set to the
+  // document's full path and the other texts from info. The package is written under a
+  // temporary name beside destinationPath and takes its place only when complete, with the
+  // permissions of a new program (0777 less the umask); on failure nothing is left behind and
+  // an existing destination is unchanged. Opening a source or creating the temporary file
+  // raises EMyLocaleException.
   static std::optional<TFailure> WritePackageFile(const QString &viewerPath,
                                                   const QString &enginePath,
                                                   const QString &documentPath,
