@@ -18,23 +18,28 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include "MsgBox.h"
 #include "TAutoRemoveFile.h"
 #include "TAutoTempState.h"
 #include "TCommandLine.h"
+#include "TDlgBox_About.h"
 #include "TDlgBox_Options.h"
 #include "TEngineStartup.h"
+#include "TExeConverter.h"
 #include "TFindEntries.h"
 #include "TFrame_Attachment.h"
 #include "TFrame_RTFViewer.h"
 #include "TItemText.h"
 #include "TMyTreeView.h"
+#include "ProductInfo.h"
 #include "TNodeIcons.h"
 #include "TOutline.h"
 #include "TOutlineCommands.h"
 #include "TRecentDocMenu.h"
+#include "TSelfViewer.h"
 #include "TVSK_DllWrapper.h"
 #include "TVisitHistory.h"
 #include "TextUtils.h"
@@ -105,6 +110,10 @@ const char *const NotAvailable = "This command is not available in this version.
 }  // namespace
 
 TMainForm::TMainForm(const TSetup &setup) : FParameters(setup.parameters) {
+  FProgramPath = setup.programPath.isEmpty() ? QCoreApplication::applicationFilePath()
+                                             : setup.programPath;
+  FSelfViewer = std::make_unique<TSelfViewer>();
+  FExeConverter = std::make_unique<TExeConverter>(this);
   // Window set-up.
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QLatin1String(Title));
@@ -167,7 +176,10 @@ TMainForm::~TMainForm() { Shutdown(); }
 
 void TMainForm::BindEngine(const QString &engineFolder) {
   const bool ownPackage = StartAsSelfViewer();
-  if (!ownPackage) FEngine = TEngineStartup::LoadEngine(engineFolder, nullptr);
+  if (ownPackage)
+    PostPrivateMessage(this, MsgOpenOwnPackage, 0);
+  else
+    FEngine = TEngineStartup::LoadEngine(engineFolder, nullptr);
   FOutline->SetEngine(FEngine.get());
   if (TEngineStartup::IsTooOld(*FEngine))
     MyTools::MsgBox(QStringLiteral("Incorrect VSK.DLL version detected!"),
@@ -175,11 +187,16 @@ void TMainForm::BindEngine(const QString &engineFolder) {
 }
 
 bool TMainForm::StartAsSelfViewer() {
-  // The running executable is never a self-viewing package until packages exist; then this
-  // checks it, extracts its engine into the run's temporary files, binds it and posts
-  // MsgOpenOwnPackage.
-  return false;
+  FEngine = FSelfViewer->StartAsSelfViewer(FProgramPath, FOptions.ExeCheckSum(), FPackageInfo,
+                                           [this](const QString &path) { AddRunTempFile(path); });
+  return FEngine != nullptr;
 }
+
+int32_t TMainForm::ReadPackageInfo(const QString &path) {
+  return ::ReadPackageInfo(path, FPackageInfo) ? FPackageInfo.Document.Offset : 0;
+}
+
+void TMainForm::ClearPackageInfo() { FPackageInfo.Reset(); }
 
 void TMainForm::Shutdown() {
   if (FShutDown) return;
@@ -354,7 +371,7 @@ void TMainForm::BuildMenus() {
                                     QString(), &TMainForm::Menu_WebSiteClick));
   PopMenu_View->addSeparator();
   PopMenu_View->addAction(NewAction("Menu_About", QStringLiteral("About ..."),
-                                    QStringLiteral("Show information about this viewer"), QString(),
+                                    QStringLiteral("Display the program info and copyright ..."), QString(),
                                     &TMainForm::Menu_AboutClick));
   connect(PopMenu_View, &QMenu::aboutToShow, this, &TMainForm::PopMenu_ViewPopup);
 
@@ -487,7 +504,7 @@ void TMainForm::AppIdle() {
   Action(QStringLiteral("Btn_GoBack"))->setEnabled(FHistory->CanGoBack());
   Action(QStringLiteral("Btn_GoForward"))->setEnabled(FHistory->CanGoForward());
   // The search commands wait for the search.
-  for (const char *name : {"Btn_FindPrev", "Btn_Find", "Btn_FindNext", "Btn_About"}) {
+  for (const char *name : {"Btn_FindPrev", "Btn_Find", "Btn_FindNext"}) {
     if (QAction *action = Action(QLatin1String(name))) action->setEnabled(false);
   }
   Action(QStringLiteral("Btn_CloseDoc"))->setEnabled(open);
@@ -583,7 +600,7 @@ void TMainForm::PopMenu_FilePopup() {
   QAction *reopen = Action(QStringLiteral("Menu_Reopen"));
   reopen->setEnabled(FRecentDocs->FillRecentMenu(reopen->menu()) > 0);
   Action(QStringLiteral("Menu_Close"))->setEnabled(open);
-  for (const char *name : {"Menu_Find", "Menu_FindNext", "Menu_FindPrev", "Menu_MakeExecutable"})
+  for (const char *name : {"Menu_Find", "Menu_FindNext", "Menu_FindPrev"})
     Action(QLatin1String(name))->setEnabled(false);
 }
 
@@ -595,8 +612,6 @@ void TMainForm::PopMenu_ViewPopup() {
   Action(QStringLiteral("Menu_RTFViewer"))->setChecked(FTextPaneVisible);
   Action(QStringLiteral("Menu_WebBrowser"))->setChecked(FBrowserPaneVisible);
   Action(QStringLiteral("Menu_WebBrowser"))->setEnabled(false);
-  for (const char *name : {"Menu_WebSite", "Menu_About"})
-    Action(QLatin1String(name))->setEnabled(false);
 }
 
 void TMainForm::ApplyViewOptions(bool startUp) {
@@ -765,7 +780,7 @@ bool TMainForm::event(QEvent *event) {
     return true;
   }
   if (event->type() == static_cast<QEvent::Type>(int(QEvent::User) + int(MsgOpenOwnPackage))) {
-    OpenDocument(QCoreApplication::applicationFilePath());
+    OpenDocument(FProgramPath);
     if (OutlineAreaVisible()) MyTreeView1->setFocus();
     return true;
   }
@@ -985,14 +1000,9 @@ void TMainForm::FollowCommandLine(bool loadLast) {
       return;
     }
     // Convert mode ends the program in every case.
-    if (!QFileInfo(QCoreApplication::applicationFilePath()).isFile())
-      MyTools::MsgBox(QStringLiteral("Can't find a valid Arbora Viewer!"));
-    else if (!FEngine || !QFileInfo(QString::fromStdString(FEngine->Path())).isFile())
-      MyTools::MsgBox(QStringLiteral("Can't find a valid VSK engine(vsk.dll)!"));
-    else
-      MyTools::MsgBox(QStringLiteral("Converting databases into executables is not available in "
-                                     "this version: '") +
-                      line.documentPath + QLatin1Char('\''));
+    FExeConverter->ConvertFromCommandLine(
+        FProgramPath, FEngine ? QString::fromStdString(FEngine->Path()) : QString(),
+        line.documentPath);
     close();
     return;
   }
@@ -1012,7 +1022,10 @@ void TMainForm::Menu_CloseClick() { FOutline->Menu_CloseClick(); }
 void TMainForm::Menu_FindClick() {}
 void TMainForm::Menu_FindNextClick() {}
 void TMainForm::Menu_FindPrevClick() {}
-void TMainForm::Menu_MakeExecutableClick() {}
+void TMainForm::Menu_MakeExecutableClick() {
+  FExeConverter->Menu_MakeExecutableClick(
+      FProgramPath, FEngine ? QString::fromStdString(FEngine->Path()) : QString());
+}
 void TMainForm::Menu_ExitClick() { close(); }
 void TMainForm::Menu_OptionsClick() {
   TDlgBox_Options dialog(&FOptions, this);
@@ -1029,8 +1042,27 @@ void TMainForm::ShowSelectedItemAfresh() {
   if (QTreeWidgetItem *again = FOutline->FindNodeByPath(itemPath))
     MyTreeView1->setCurrentItem(again);
 }
-void TMainForm::Menu_WebSiteClick() {}
-void TMainForm::Menu_AboutClick() {}
+
+void TMainForm::Menu_WebSiteClick() { ShellOpen(QLatin1String(ProductInfo::WebAddress)); }
+
+void TMainForm::Menu_AboutClick() {
+  TDlgBox_About dialog(this, AboutFacts(), [this](const QString &address) { ShellOpen(address); });
+  dialog.exec();
+}
+
+TAboutFacts TMainForm::AboutFacts() const {
+  TAboutFacts facts;
+  facts.DocumentPath = DocumentPath();
+  facts.Package = &FPackageInfo;
+  facts.Engine = FEngine.get();
+  facts.Document = FOutline->Document();
+  for (QTreeWidgetItemIterator it(MyTreeView1); *it; ++it) ++facts.OutlineItems;
+  facts.ItemLinks = 0;  // TODO(links): the folder link table's Count() once it is loaded
+  facts.CurrentNode = TOutline::ItemPath(MyTreeView1->currentItem());
+  facts.NodeIcons = 0;  // TODO(icons): the number of custom node icons loaded
+  facts.TextDefFont = FOptions.TextDefFont();
+  return facts;
+}
 
 // ---- instance requests ----
 

@@ -14,6 +14,7 @@
 #include "ITextPaneHost.h"
 #include "TInstanceChannel.h"
 #include "TMainStatusBar.h"
+#include "__TSelfViewerInfo.h"
 #include "__TViewerOptions.h"
 
 class QAction;
@@ -24,7 +25,10 @@ class QToolBar;
 class QToolButton;
 class QTreeWidgetItem;
 class TAutoRemoveFile;
+class TExeConverter;
 class TFrame_Attachment;
+class TSelfViewer;
+struct TAboutFacts;
 class TFrame_RTFViewer;
 class TItemText;
 class TMyTreeView;
@@ -55,6 +59,9 @@ class TMainForm : public QMainWindow,
     // Whether to answer other viewers (tests that build several windows in one process
     // switch it off for all but one).
     bool listen = true;
+    // The running executable, which may be a self-viewing package; the real one when empty
+    // (tests start windows as if a package were their executable).
+    QString programPath;
   };
 
   static constexpr const char *Title = "Arbora Viewer";
@@ -126,6 +133,12 @@ class TMainForm : public QMainWindow,
   TVSK_DllWrapper *Engine() const { return FEngine.get(); }
   TOutline *Outline() const { return FOutline.get(); }
   __TViewerOptions &Options() { return FOptions; }
+  // The running executable, and what its package (or the open document's) says.
+  const QString &ProgramPath() const { return FProgramPath; }
+  const __TSelfViewerInfo &PackageInfo() const { return FPackageInfo; }
+  TSelfViewer *SelfViewer() const { return FSelfViewer.get(); }
+  // What the About box reports, as things are now.
+  TAboutFacts AboutFacts() const;
   // Registers a file to be removed when the run ends, after the engine is released.
   void AddRunTempFile(const QString &path);
   TInstanceChannel *Channel() const { return FChannel; }
@@ -202,6 +215,8 @@ class TMainForm : public QMainWindow,
   // IOutlineHost
   TOtherHolders FindOtherHolders(const QString &path) override;
   vsk_password_callback PasswordCallback() override { return &::PasswordCallback; }
+  int32_t ReadPackageInfo(const QString &path) override;
+  void ClearPackageInfo() override;
   void NodeDeleted(QTreeWidgetItem *node) override;
   void LoadNodeIcons() override;
   void DropNodeIcons() override;
@@ -247,6 +262,11 @@ class TMainForm : public QMainWindow,
   QString NodeTimeText(QTreeWidgetItem *node) const;
   void CountSubItems(int request);
 
+  QString FProgramPath;
+  // The package information of the open document (or of the own package at start-up).
+  __TSelfViewerInfo FPackageInfo;
+  std::unique_ptr<TSelfViewer> FSelfViewer;
+  std::unique_ptr<TExeConverter> FExeConverter;
   // One options object serves the whole window; it holds nothing itself.
   __TViewerOptions FOptions;
   std::unique_ptr<TVSK_DllWrapper> FEngine;

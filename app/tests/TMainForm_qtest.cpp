@@ -27,6 +27,7 @@
 #include "TDesktopIdentity.h"
 #include "TTempFile.h"
 #include "TViewerApplication.h"
+#include "__TSelfViewerInfo.h"
 #include "__TViewerOptions.h"
 
 namespace {
@@ -518,14 +519,18 @@ class TMainFormTest : public QObject {
     QCOMPARE(boxes.Texts(), QStringList{"Fails to read 'a.olv'"});
   }
 
-  void toExeReportsAndCloses() {
+  void toExeConvertsAndCloses() {
     MyTools::TMsgBoxRecorder boxes;
     auto form = NewForm({"/toexe", FDocument});
     form->show();
     QTRY_VERIFY(!form->isVisible());
-    QCOMPARE(boxes.Count(), 1);
-    QVERIFY(boxes.Texts().first().contains("not available"));
+    QCOMPARE(boxes.Count(), 0);
     QCOMPARE(form->DocumentPath(), QString());
+    const QString package = FDir.filePath("sample.exe");
+    __TSelfViewerInfo info;
+    QVERIFY(ReadPackageInfo(package, info));
+    QCOMPARE(info.Source, FDocument);
+    QVERIFY(QFile::remove(package));
   }
 
   void shutdownRemovesRunTempFiles() {

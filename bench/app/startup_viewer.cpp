@@ -1,5 +1,6 @@
-// Starts the viewer as olvview does, with the document named on the command line, and ends as
-// soon as the window is on the screen showing that document's outline.
+// Starts the viewer as olvview does, with the document named on the command line (or, packed
+// as a self-viewing package, with its own document), and ends as soon as the window is on the
+// screen showing that document's outline.
 #include <QTimer>
 
 #include <cstdlib>
@@ -15,11 +16,8 @@
 
 int main(int argc, char **argv) {
   TViewerApplication application(argc, argv);
+  // Without a document it must be a self-viewing package, which opens its own.
   const QStringList parameters = QCoreApplication::arguments().mid(1);
-  if (parameters.isEmpty()) {
-    std::fprintf(stderr, "usage: olv_bench_startup DOCUMENT\n");
-    return 2;
-  }
   TMainForm::TSetup setup;
   setup.parameters = parameters;
   auto form = std::make_unique<TMainForm>(setup);

@@ -2,12 +2,19 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QTextDocument>
 #include <cstdio>
+#include <optional>
 
+#include "EMyLocaleException.h"
 #include "EOlvToolError.h"
+#include "TPackageWriter.h"
+#include "__TSelfViewerInfo.h"
 #include "TDocumentInspector.h"
 #include "TDocumentWriter.h"
 #include "TFolderTreeReader.h"
@@ -98,6 +105,18 @@ const TCommand KCommands[] = {
      "\n"
      "options:\n"
      "  --password-file FILE   answer password requests with the lines of FILE\n"},
+    {"toexe", 1, 2, {"--viewer", "--engine"},
+     "usage: olvtool toexe DOC [OUT]\n"
+     "\n"
+     "Makes a self-viewing executable of DOC: the viewer, the engine and the document in one\n"
+     "file that opens the document when started. OUT is DOC with the extension .exe when left\n"
+     "out. The viewer and the engine are olvview and vsk.so beside olvtool. OUT is written under\n"
+     "a temporary name and appears only when complete, with exec bits; an existing OUT is\n"
+     "replaced.\n"
+     "\n"
+     "options:\n"
+     "  --viewer FILE          the viewer program to put in (default: olvview beside olvtool)\n"
+     "  --engine FILE          the engine library to put in (default: vsk.so beside olvtool)\n"},
     {"text", 1, 1, {},
      "usage: olvtool text FILE\n"
      "\n"
@@ -131,6 +150,7 @@ QString TToolCommands::Usage() {
       "  cat DOC FILEPATH                    write a file's bytes to standard output\n"
       "  export DOC ITEMPATH DIR             write an item's files into a folder\n"
       "  info DOC                            the engine's version and the statistics\n"
+      "  toexe DOC [OUT]                      make a self-viewing executable of DOC\n"
       "  text FILE                           the text an RTF file shows\n"
       "\n"
       "olvtool COMMAND --help tells more. Passwords are read from --password-file or asked on\n"
@@ -188,6 +208,8 @@ TToolCommands::TParsed TToolCommands::Parse(const QString &command, const QStrin
     if (name == QLatin1String("--manifest")) parsed.Manifest = value;
     else if (name == QLatin1String("--password-file")) parsed.PasswordFile = value;
     else if (name == QLatin1String("--pack")) parsed.Pack = value;
+    else if (name == QLatin1String("--viewer")) parsed.Viewer = value;
+    else if (name == QLatin1String("--engine")) parsed.Engine = value;
   }
   if (parsed.Help) return parsed;
   const int min = spec->MinArgs - (command == QLatin1String("build") && !parsed.Manifest.isEmpty());
@@ -243,6 +265,7 @@ int TToolCommands::Run(const QStringList &arguments) {
 int TToolCommands::Dispatch(const QString &command, const TParsed &parsed) {
   if (command == QLatin1String("build")) return Build(parsed);
   if (command == QLatin1String("text")) return Text(parsed);
+  if (command == QLatin1String("toexe")) return ToExe(parsed);
   return Inspect(command, parsed);
 }
 
@@ -300,6 +323,34 @@ int TToolCommands::Inspect(const QString &command, const TParsed &parsed) {
   }
   std::fflush(stdout);
   return inspector.Problems() == 0 ? KDone : KFailed;
+}
+
+int TToolCommands::ToExe(const TParsed &parsed) {
+  const QString document = parsed.Positional.first();
+  const QString out = parsed.Positional.size() > 1 ? parsed.Positional.at(1)
+                                                   : TPackageWriter::DestinationOf(document);
+  const QString viewer = parsed.Viewer.isEmpty()
+                             ? QDir(QCoreApplication::applicationDirPath()).filePath("olvview")
+                             : parsed.Viewer;
+  const QString engine = parsed.Engine.isEmpty() ? TToolEngine::DefaultEnginePath() : parsed.Engine;
+  for (const QString &input : {viewer, engine, document}) {
+    if (!QFileInfo(input).isFile())
+      throw EOlvToolError(QStringLiteral("%1: no such file").arg(input));
+  }
+  __TSelfViewerInfo info;
+  if (ReadPackageInfo(viewer, info))
+    throw EOlvToolError(QStringLiteral("%1: is itself a self-viewing package; give the bare "
+                                       "viewer with --viewer").arg(viewer));
+  std::optional<TPackageWriter::TFailure> failure;
+  try {
+    failure = TPackageWriter::WritePackageFile(viewer, engine, document, out, info);
+  } catch (const EMyLocaleException &e) {
+    throw EOlvToolError(QStringLiteral("%1: %2 %3").arg(out, e.Message(), e.Parameters()));
+  }
+  if (failure)
+    throw EOlvToolError(QStringLiteral("%1: %2 %3")
+                            .arg(out, TPackageWriter::StepMessage(failure->Step), failure->Detail));
+  return KDone;
 }
 
 int TToolCommands::Text(const TParsed &parsed) {

@@ -7,6 +7,7 @@
 
 #include "EOlvToolError.h"
 #include "TPasswordSource.h"
+#include "__TSelfViewerInfo.h"
 
 TToolEngine::TToolEngine(const QString &enginePath) {
   try {
@@ -50,7 +51,11 @@ void TToolEngine::Open(const QString &path, int32_t mode, TPasswordSource *passw
   const QByteArray file = QFile::encodeName(path);
   FRealPath = path;
   FDocPath = shownAs.isEmpty() ? path : shownAs;
-  FDoc = FWrapper->vsk_open_ex(file.constData(), mode, &TPasswordSource::Callback, 0);
+  // A self-viewing package is read at its document's place.
+  __TSelfViewerInfo package;
+  const int32_t offset =
+      mode == VSK_MODE_READONLY && ReadPackageInfo(path, package) ? package.Document.Offset : 0;
+  FDoc = FWrapper->vsk_open_ex(file.constData(), mode, &TPasswordSource::Callback, offset);
   if (FDoc == 0) {
     Fail(mode == VSK_MODE_CREATE ? QStringLiteral("cannot create the document")
                                  : QStringLiteral("cannot open the document"));

@@ -1,0 +1,176 @@
+#include "TExeConverter.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <memory>
+#include <optional>
+
+#include "EMyLocaleException.h"
+#include "HintLine.h"
+#include "MsgBox.h"
+#include "ShellTools.h"
+#include "TAutoRemoveFile.h"
+#include "TPackageWriter.h"
+#include "TTempFile.h"
+#include "__TSelfViewerInfo.h"
+
+namespace {
+
+const char *const NoViewer = "Can't find a valid Arbora Viewer!";
+const char *const NoEngine = "Can't find a valid VSK engine(vsk.dll)!";
+const char *const Busy = "Converting ...";
+const char *const ProgressCaption = "Converting (Esc:Abort)";
+
+bool FileExists(const QString &path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+
+}  // namespace
+
+QString TExeConverter::DialogFilter() {
+  const char *const pieces[] = {"Arbora Databases(", "*.olv", ")|", "*.olv", "|Any file(*.*)|*.*"};
+  QString filter;
+  for (const char *piece : pieces) filter += QLatin1String(piece);
+  return filter;
+}
+
+// "description|patterns|..." as the dialog takes it: "description (pattern pattern)".
+QStringList TExeConverter::DialogNameFilters() {
+  const QStringList parts = DialogFilter().split(QLatin1Char('|'));
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    filters << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+  }
+  return filters;
+}
+
+bool TExeConverter::MakeSelfViewer(const QString &viewerPath, const QString &enginePath,
+                                   const QString &documentPath, const QString &destinationPath) {
+  for (const QString &input : {viewerPath, enginePath, documentPath}) {
+    if (!FileExists(input)) {
+      MyTools::MsgBox(QStringLiteral("File missing: '") + input + QStringLiteral("'."));
+      return false;
+    }
+  }
+  if (QFileInfo::exists(destinationPath) &&
+      MyTools::MsgBox(QStringLiteral("File exists '") + destinationPath +
+                          QStringLiteral("' ! Overwrite it?"),
+                      MyTools::MsgBoxIconQuestion | MyTools::MsgBoxYesNoCancel) != MyTools::ButtonYes)
+    return false;
+  __TSelfViewerInfo info;
+  std::optional<TPackageWriter::TFailure> failure;
+  try {
+    failure = TPackageWriter::WritePackageFile(viewerPath, enginePath, documentPath,
+                                               destinationPath, info);
+  } catch (const EMyLocaleException &e) {
+    // A file that cannot be opened or created is one failed conversion, not the end of all.
+    MyTools::MsgBox(e.Message() + QStringLiteral("\n") + e.Parameters());
+    return false;
+  }
+  if (failure) {
+    MyTools::MsgBox(TPackageWriter::StepMessage(failure->Step));
+    return false;
+  }
+  return true;
+}
+
+QString TExeConverter::BareViewer(const QString &programPath, QString &extracted) {
+  __TSelfViewerInfo info;
+  if (!ReadPackageInfo(programPath, info)) return programPath;
+  try {
+    extracted = TTempFile().GetTempName();
+    if (extracted.isEmpty()) throw 1;
+    TPackageWriter::ExtractPiece(programPath, info.Viewer, extracted);
+    return extracted;
+  } catch (...) {
+    MyTools::MsgBox(QStringLiteral("Can't extract olv viewer executable!"));
+    return QString();
+  }
+}
+
+void TExeConverter::Menu_MakeExecutableClick(const QString &programPath,
+                                             const QString &enginePath) {
+  QString extracted;
+  const QString viewerPath = BareViewer(programPath, extracted);
+  // The extracted viewer goes when the command ends, however it ends.
+  const TAutoRemoveFile removeExtracted(extracted, true);
+  if (viewerPath.isEmpty()) return;
+  if (!FileExists(viewerPath)) {
+    MyTools::MsgBox(QLatin1String(NoViewer));
+    return;
+  }
+  if (!FileExists(enginePath)) {
+    MyTools::MsgBox(QLatin1String(NoEngine));
+    return;
+  }
+
+  QFileDialog dialog(FOwner, QStringLiteral("Convert database into EXE"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::ReadOnly, false);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setDefaultSuffix(QStringLiteral("olv"));
+  const QStringList filters = DialogNameFilters();
+  dialog.setNameFilters(filters);
+  dialog.selectNameFilter(filters.value(FLastFilterIndex - 1, filters.first()));
+  if (!FLastFile.isEmpty()) {
+    const QFileInfo last(FLastFile);
+    dialog.setDirectory(last.absolutePath());
+    dialog.selectFile(last.fileName());
+  }
+  if (dialog.exec() != QDialog::Accepted) return;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return;
+  FLastFile = files.first();
+  FLastFilterIndex = std::max<int>(1, filters.indexOf(dialog.selectedNameFilter()) + 1);
+
+  TAutoHintLine hint(QLatin1String(Busy), true, false);
+  MyTools::ShowProgress(static_cast<int>(files.size()), QLatin1String(ProgressCaption));
+  for (const QString &file : files) {
+    MyTools::StepProgress(1);
+    const QString destination = TPackageWriter::DestinationOf(file);
+    if (MakeSelfViewer(viewerPath, enginePath, file, destination)) {
+      const int answer = MyTools::MsgBox(
+          QStringLiteral("The self-viewing executable '") + destination +
+              QStringLiteral("' generated successfully. Would you like to run and test it?"),
+          MyTools::MsgBoxIconQuestion | MyTools::MsgBoxYesNoCancel);
+      if (answer == MyTools::ButtonYes) MyTools::RunProgram(destination, QString(), QStringLiteral("open"));
+      if (answer == MyTools::ButtonCancel) break;
+    } else {
+      const int answer = MyTools::MsgBox(
+          QStringLiteral("Fails to convert '") + file +
+              QStringLiteral("'.  Do you want to continue next?"),
+          MyTools::MsgBoxIconError | MyTools::MsgBoxYesNoCancel);
+      if (answer == MyTools::ButtonCancel) break;
+    }
+  }
+}
+
+bool TExeConverter::ConvertFromCommandLine(const QString &programPath, const QString &enginePath,
+                                           const QString &documentPath) {
+  QString extracted;
+  const QString viewerPath = BareViewer(programPath, extracted);
+  const TAutoRemoveFile removeExtracted(extracted, true);
+  if (viewerPath.isEmpty()) return false;
+  if (!FileExists(viewerPath)) {
+    MyTools::MsgBox(QLatin1String(NoViewer));
+    return false;
+  }
+  if (!FileExists(enginePath)) {
+    MyTools::MsgBox(QLatin1String(NoEngine));
+    return false;
+  }
+  bool done = false;
+  {
+    TAutoHintLine hint(QLatin1String(Busy), true, false);
+    MyTools::ShowProgress(2, QLatin1String(ProgressCaption));
+    MyTools::StepProgress(1);
+    done = MakeSelfViewer(viewerPath, enginePath, documentPath, TPackageWriter::DestinationOf(documentPath));
+    MyTools::StepProgress(1);
+  }
+  if (!done)
+    MyTools::MsgBox(QStringLiteral("Fails to convert '") + documentPath + QLatin1Char('\''),
+                    MyTools::MsgBoxIconError | MyTools::MsgBoxOk);
+  return done;
+}

@@ -1,0 +1,175 @@
+#include "TPackageWriter.h"
+
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <cstring>
+#include <future>
+#include <memory>
+
+#include "Adler32.h"
+#include "EMyLocaleException.h"
+#include "TAutoRemoveFile.h"
+#include "TMyCreateFile.h"
+#include "TMyFileStream.h"
+#include "TMyOpenReadFile.h"
+#include "TTempFile.h"
+
+namespace {
+
+// The checksum of the first length bytes of the file open as fd, read with pread so that the
+// file's position is left alone. False when they cannot be read.
+bool FileChecksum(int fd, std::int32_t length, std::uint32_t &sum) {
+  auto buffer = std::make_unique<unsigned char[]>(Adler32::BlockSize);
+  off_t at = 0;
+  while (at < length) {
+    const std::int32_t want = std::min<std::int32_t>(Adler32::BlockSize, length - std::int32_t(at));
+    const ssize_t got = ::pread(fd, buffer.get(), size_t(want), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    Adler32::Adler32Block(buffer.get(), std::int32_t(got), sum);
+    at += got;
+  }
+  return true;
+}
+
+// The piece's checksum and its copy. For files the checksum is read on a second thread while
+// the kernel copies, so that the package costs little more than copying its pieces.
+std::uint32_t CopyWithChecksum(TMyStream &destination, TMyStream &source, std::int32_t length) {
+  std::uint32_t sum = 0;
+  auto *file = dynamic_cast<TMyFileStream *>(&source);
+  if (!file) {
+    Adler32::Adler32Stream(source, length, sum);
+    source.seek(0, TMyStream::FromBeginning);
+    destination.CopyFrom(source, length);
+    return sum;
+  }
+  std::future<bool> summed =
+      std::async(std::launch::async, FileChecksum, file->Handle(), length, std::ref(sum));
+  destination.CopyFrom(source, length);  // a failure here waits for the checksum, then raises
+  if (!summed.get())
+    MyTools::RaiseLocaleException("TMyStream.ReadErr", "Fails to read data from stream!",
+                                  "TPackageWriter::PackFiles()", "",
+                                  "RequiredSize = %d\nStreamName = %s", length,
+                                  source.GetName().toUtf8().constData());
+  return sum;
+}
+
+QString DetailOf(const EMyLocaleException &e, const QString &fallbackName) {
+  QString text = e.Message();
+  const QString parameters = e.Parameters();
+  if (!parameters.isEmpty()) text += QLatin1Char('\n') + parameters;
+  return text.isEmpty() ? fallbackName : text;
+}
+
+// The permissions a new program gets here: everything the user's umask allows. The temporary
+// file was made private; the package must not stay so.
+void AddExecBits(const QString &path) {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::chmod(QFile::encodeName(path).constData(), 0777 & ~mask);
+}
+
+}  // namespace
+
+QString TPackageWriter::DestinationOf(const QString &documentPath) {
+  const QString name = QFileInfo(documentPath).fileName();
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  const QString base = dot > 0 ? name.left(dot) : name;
+  return documentPath.left(documentPath.size() - name.size()) + base + QStringLiteral(".exe");
+}
+
+QString TPackageWriter::StepMessage(TStep step) {
+  switch (step) {
+    case PackViewer: return QStringLiteral("Errors detected while packing the viewer!");
+    case PackEngine: return QStringLiteral("Errors detected while packing the vsk.dll!");
+    case PackDocument: return QStringLiteral("Errors detected while packing the document!");
+    case PackInfo: break;
+  }
+  return QStringLiteral("Can't open/write the destination file!");
+}
+
+std::optional<TPackageWriter::TFailure> TPackageWriter::PackFiles(TMyStream &destination,
+                                                                   TMyStream &viewer,
+                                                                   TMyStream &engine,
+                                                                   TMyStream &document,
+                                                                   __TSelfViewerInfo &info) {
+  struct TPiece {
+    TStep step;
+    TMyStream *source;
+    __TSelfViewerSection *section;
+  };
+  const TPiece pieces[] = {{PackViewer, &viewer, &info.Viewer},
+                           {PackEngine, &engine, &info.Engine},
+                           {PackDocument, &document, &info.Document}};
+  for (const TPiece &piece : pieces) {
+    try {
+      const std::int32_t at = destination.position();
+      const std::int32_t length = piece.source->size();
+      // Positions are 32-bit: a package must end, trailer and block included, below 2 GiB.
+      const std::int64_t end = std::int64_t(at) + length + __TSelfViewerInfo::TrailerSize +
+                               __TSelfViewerInfo::MaximumBlockLength;
+      if (end > std::numeric_limits<std::int32_t>::max())
+        return TFailure{piece.step, QStringLiteral("'%1' would make the package larger than 2 GiB.")
+                                        .arg(piece.source->GetName())};
+      piece.source->seek(0, TMyStream::FromBeginning);
+      piece.section->Offset = at;
+      piece.section->Length = length;
+      piece.section->Checksum = CopyWithChecksum(destination, *piece.source, length);
+    } catch (const EMyLocaleException &e) {
+      return TFailure{piece.step, DetailOf(e, piece.source->GetName())};
+    }
+  }
+  try {
+    WriteInfoToStream(info, destination);
+    destination.flush();
+  } catch (const EMyLocaleException &e) {
+    return TFailure{PackInfo, DetailOf(e, destination.GetName())};
+  }
+  return std::nullopt;
+}
+
+std::optional<TPackageWriter::TFailure> TPackageWriter::WritePackageFile(
+    const QString &viewerPath, const QString &enginePath, const QString &documentPath,
+    const QString &destinationPath, __TSelfViewerInfo &info) {
+  info.Source = QFileInfo(documentPath).absoluteFilePath();
+  TMyOpenReadFile viewer(viewerPath);
+  TMyOpenReadFile engine(enginePath);
+  TMyOpenReadFile document(documentPath);
+  const QString folder = QFileInfo(destinationPath).absolutePath();
+  TTempFile temp(folder, QString(), true);
+  const QString tempPath = temp.GetTempName();
+  if (tempPath.isEmpty())
+    MyTools::RaiseLocaleException("TMyFileStream.OpenFileErr", "Fails to open file!",
+                                  "TPackageWriter::WritePackageFile()", "",
+                                  "FileName = %s", QFile::encodeName(destinationPath).constData());
+  // Removes the temporary file on every way out; after the rename it finds nothing there.
+  const TAutoRemoveFile remove(tempPath, true);
+  std::optional<TFailure> failure;
+  {
+    TMyCreateFile destination(tempPath);
+    failure = PackFiles(destination, viewer, engine, document, info);
+  }
+  if (failure) return failure;
+  AddExecBits(tempPath);
+  if (std::rename(QFile::encodeName(tempPath).constData(),
+                  QFile::encodeName(destinationPath).constData()) != 0)
+    return TFailure{PackInfo, QStringLiteral("Fails to replace '%1': %2")
+                                  .arg(destinationPath, QString::fromLocal8Bit(strerror(errno)))};
+  return std::nullopt;
+}
+
+void TPackageWriter::ExtractPiece(const QString &packagePath, const __TSelfViewerSection &piece,
+                                  const QString &destinationPath) {
+  TMyOpenReadFile package(packagePath);
+  TMyCreateFile destination(destinationPath);
+  package.seek(piece.Offset, TMyStream::FromBeginning);
+  destination.CopyFrom(package, piece.Length);
+}
