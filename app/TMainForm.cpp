@@ -26,7 +26,9 @@
 #include "TCommandLine.h"
 #include "TEngineStartup.h"
 #include "TFindEntries.h"
+#include "TFrame_ItemLink.h"
 #include "TFrame_RTFViewer.h"
+#include "TItemLinks.h"
 #include "TItemText.h"
 #include "TMyTreeView.h"
 #include "TOutline.h"
@@ -111,6 +113,14 @@ TMainForm::TMainForm(const TSetup &setup) : FParameters(setup.parameters) {
   Frame_RTFViewer = new TFrame_RTFViewer(&FOptions, this, Panel_Viewer);
   Panel_Viewer->layout()->addWidget(Frame_RTFViewer);
   FItemText = std::make_unique<TItemText>(FOutline.get(), Frame_RTFViewer, this);
+  Frame_ItemLink = new TFrame_ItemLink(FOutline.get(), &FOptions, Panel_ItemLink);
+  Panel_ItemLink->layout()->addWidget(Frame_ItemLink);
+  Frame_ItemLink->SetIdleBanner(IdleBanner());
+  FItemLinks = std::make_unique<TItemLinks>(FOutline.get(), Frame_ItemLink,
+                                            [this] { return ItemLinkAreaVisible(); });
+  connect(Frame_ItemLink, &TFrame_ItemLink::LinkStatusChanged, this, &TMainForm::SetLinkStatus);
+  connect(Frame_ItemLink, &TFrame_ItemLink::HideLinkAreaRequested, this,
+          &TMainForm::Menu_ItemLinkAreaClick);
   SetTextPaneVisible(true);
   connect(MyTreeView1, &TMyTreeView::Changing, this, &TMainForm::MyTreeView1Changing);
   // The tree's own currentItemChanged stays with the selection model it was built with, which
@@ -175,6 +185,9 @@ void TMainForm::Shutdown() {
   FItemText.reset();
   delete Frame_RTFViewer;
   Frame_RTFViewer = nullptr;
+  FItemLinks.reset();
+  delete Frame_ItemLink;
+  Frame_ItemLink = nullptr;
   FOutline->SetEngine(nullptr);
   FEngine.reset();  // releases the engine library
   // Only now: a loaded library cannot be removed.
@@ -506,6 +519,8 @@ void TMainForm::Menu_AttachmentAreaClick() {
 void TMainForm::Menu_ItemLinkAreaClick() {
   SetItemLinkArea(!ItemLinkAreaVisible());
   FOptions.SetLinkAreaVisible(ItemLinkAreaVisible());
+  if (ItemLinkAreaVisible() && DocumentOpen())
+    FItemLinks->ListItemLinks(TOutline::ItemPath(MyTreeView1->currentItem()));
 }
 
 void TMainForm::Menu_FoundListAreaClick() {
@@ -565,6 +580,7 @@ void TMainForm::ApplyViewOptions(bool startUp) {
   palette.setColor(QPalette::Base, MyTools::ColorToQColor(FOptions.OutlineBkColor()));
   MyTreeView1->setPalette(palette);
   if (Frame_RTFViewer) Frame_RTFViewer->ApplyTextOptions();
+  if (Frame_ItemLink) Frame_ItemLink->ApplyLinkListOptions();
   // TODO(views): the other panes apply their own options; node icons follow
   // "TreeIconsVisible" once node icons exist.
   if (startUp) RestoreWindowPlacement();
@@ -706,6 +722,14 @@ IOutlineHost::TOtherHolders TMainForm::FindOtherHolders(const QString &path) {
   return holders;
 }
 
+void TMainForm::LoadFolderLinks() { FItemLinks->LoadFolderLinks(); }
+
+int TMainForm::FillLinkedItemsMenu(QMenu *submenu) {
+  return FItemLinks->FillLinkedItemsMenu(submenu);
+}
+
+bool TMainForm::GotoItemPath(const QString &path) { return FItemLinks->GotoItemPath(path); }
+
 void TMainForm::SetDocumentCaption(const QString &caption, const QString &applicationTitle) {
   setWindowTitle(caption);
   MyTools::SetApplicationTitle(applicationTitle);
@@ -713,6 +737,7 @@ void TMainForm::SetDocumentCaption(const QString &caption, const QString &applic
 
 void TMainForm::ResetPanes() {
   Frame_RTFViewer->Clear();
+  Frame_ItemLink->Clear();
   // TODO(views): blank the browser, empty the attachment and item link lists.
   Menu_RTFViewerClick();
 }
@@ -735,6 +760,7 @@ void TMainForm::MyTreeView1Change(QTreeWidgetItem *node) {
 
 void TMainForm::ClearPanes() {
   Frame_RTFViewer->Clear();
+  Frame_ItemLink->Clear();
   // TODO(views): empty the attachment and item link lists.
   SetTextPaneVisible(true);
   SetBrowserPaneVisible(false);
@@ -766,7 +792,9 @@ void TMainForm::ShowItem(const QString &itemPath) {
     SetTextPaneVisible(true);
     SetBrowserPaneVisible(false);
   }
-  // TODO(views): fill the attachment and item link lists while their areas are visible.
+  // TODO(views): fill the attachment list while its area is visible.
+  if (ItemLinkAreaVisible() && !FItemLinks->ListItemLinks(path) && FOptions.AutoHideItemLink())
+    SetItemLinkArea(false);
   ShowItemFigures(path);
 }
 
@@ -782,8 +810,8 @@ void TMainForm::ShowItemFigures(const QString &itemPath) {
   TFindEntries files;
   const int count = FOutline->EnumFiles(itemPath, &files, FOptions.ShowRemovedEntries());
   SetAttachmentStatus(count > 0 ? QString::number(count) + QLatin1Char(' ') : QString());
-  // TODO(links): the number of item links from the folder link table.
-  SetLinkStatus(QString());
+  // The link pane reports its own rows while its area shows.
+  if (!ItemLinkAreaVisible()) SetLinkStatus(FItemLinks->LinkCountText(itemPath));
 }
 
 void TMainForm::UpdateNodeStatus(QTreeWidgetItem *node) {

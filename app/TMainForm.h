@@ -23,7 +23,9 @@ class QToolBar;
 class QToolButton;
 class QTreeWidgetItem;
 class TAutoRemoveFile;
+class TFrame_ItemLink;
 class TFrame_RTFViewer;
+class TItemLinks;
 class TItemText;
 class TMyTreeView;
 class TOutline;
@@ -122,6 +124,12 @@ class TMainForm : public QMainWindow,
   // The node time stamp at once, the sub-item counts once pending events have run.
   void UpdateNodeStatus(QTreeWidgetItem *node);
   TItemText *ItemText() const { return FItemText.get(); }
+  // The document's item links: the link table, the link pane's list, following links.
+  TItemLinks *ItemLinks() const { return FItemLinks.get(); }
+  // Fills the outline menu's "Linked Items" submenu for the selected item; its entry count.
+  int FillLinkedItemsMenu(QMenu *submenu);
+  // Selects the node of path (or its nearest existing ancestor); false when there is none.
+  bool GotoItemPath(const QString &path);
 
   // The deferred start-up action: the command line, else (with loadLast) the last document.
   void FollowCommandLine(bool loadLast);
@@ -153,6 +161,8 @@ class TMainForm : public QMainWindow,
   TMyTreeView *MyTreeView1 = nullptr;
   // The text pane, created at start-up in Panel_Viewer.
   TFrame_RTFViewer *Frame_RTFViewer = nullptr;
+  // The item link pane, created at start-up in Panel_ItemLink.
+  TFrame_ItemLink *Frame_ItemLink = nullptr;
   TMainStatusBar *Panel_Status = nullptr;
   QWidget *Panel_Viewer = nullptr;
   QWidget *Panel_Attachment = nullptr;
@@ -175,6 +185,7 @@ class TMainForm : public QMainWindow,
   vsk_password_callback PasswordCallback() override { return &::PasswordCallback; }
   void NodeDeleted(QTreeWidgetItem *node) override;
   void SetDocumentCaption(const QString &caption, const QString &applicationTitle) override;
+  void LoadFolderLinks() override;
   void ResetPanes() override;
   void ClearFoundList() override;
   void DocumentClosed() override;
@@ -215,6 +226,7 @@ class TMainForm : public QMainWindow,
   std::unique_ptr<TOutline> FOutline;
   // Loads notes into the text pane; holds the name of the file that is an item's note.
   std::unique_ptr<TItemText> FItemText;
+  std::unique_ptr<TItemLinks> FItemLinks;
   TInstanceChannel *FChannel = nullptr;
   QStringList FParameters;
   // Files that live as long as the run, such as an engine extracted from the own package.
