@@ -1,6 +1,7 @@
 #include "__TFolderLinks.h"
 
 #include <QFile>
+#include <cstring>
 
 namespace {
 
@@ -47,13 +48,15 @@ void __TFolderLinks::Clear() {
   FLinks.clear();
   FPathIds.clear();
   FLinksOfPath.clear();
+  FSpellingIds.clear();
+  FSpellings.clear();
   FPairs.clear();
   FModified = false;
 }
 
 const __TFolderLink *__TFolderLinks::At(int32_t index) const {
   if (index < 0 || index >= Count()) return nullptr;
-  return FLinks[size_t(index)].get();
+  return &FLinks[size_t(index)];
 }
 
 int32_t __TFolderLinks::PathId(const QString &path) const {
@@ -76,12 +79,17 @@ quint64 __TFolderLinks::PairKey(int32_t a, int32_t b) {
 
 bool __TFolderLinks::Add(const QString &first, const QString &second) {
   if (SamePath(first, second)) return false;
-  const int32_t firstId = AddPathId(first);
-  const int32_t secondId = AddPathId(second);
-  if (FPairs.contains(PairKey(firstId, secondId))) return true;
+  return AddLink(first, AddPathId(first), second, AddPathId(second));
+}
+
+bool __TFolderLinks::AddLink(const QString &first, int32_t firstId, const QString &second,
+                             int32_t secondId) {
+  if (firstId == secondId) return false;
+  const quint64 pair = PairKey(firstId, secondId);
+  if (FPairs.contains(pair)) return true;
   const int32_t index = Count();
-  FLinks.push_back(std::make_unique<__TFolderLink>(__TFolderLink{first, second}));
-  FPairs.insert(PairKey(firstId, secondId));
+  FLinks.push_back(__TFolderLink{first, second});
+  FPairs.insert(pair);
   FLinksOfPath[size_t(firstId)].push_back(index);
   FLinksOfPath[size_t(secondId)].push_back(index);
   FModified = true;
@@ -116,22 +124,45 @@ void __TFolderLinks::ReadLine(QByteArrayView line) {
   if (next >= 0) rest = rest.first(next);
   const QByteArrayView second = Trimmed(rest);
   if (first.isEmpty() || second.isEmpty()) return;
-  Add(QString::fromUtf8(first), QString::fromUtf8(second));
+  // Copies: a new spelling may move the ones before it.
+  const TSpelling one = SpellingOf(first);
+  const TSpelling other = SpellingOf(second);
+  AddLink(one.Path, one.Id, other.Path, other.Id);
+}
+
+const __TFolderLinks::TSpelling &__TFolderLinks::SpellingOf(QByteArrayView text) {
+  const QByteArray key = QByteArray::fromRawData(text.data(), text.size());
+  if (const auto it = FSpellingIds.constFind(key); it != FSpellingIds.cend())
+    return FSpellings[size_t(it.value())];
+  const QString path = QString::fromUtf8(text);
+  FSpellingIds.insert(text.toByteArray(), static_cast<int32_t>(FSpellings.size()));
+  FSpellings.push_back(TSpelling{path, AddPathId(path)});
+  return FSpellings.back();
 }
 
 int32_t __TFolderLinks::LoadFromText(QByteArrayView text) {
   Clear();
-  const char *const data = text.data();
-  const qsizetype size = text.size();
-  qsizetype begin = 0;
-  for (qsizetype i = 0; i < size; ++i) {
-    const char c = data[i];
-    if (c != '\n' && c != '\r') continue;
-    ReadLine(text.sliced(begin, i - begin));
-    if (c == '\r' && i + 1 < size && data[i + 1] == '\n') ++i;
-    begin = i + 1;
+  const char *p = text.data();
+  const char *const end = p + text.size();
+  // The next CR and LF at or after p, each searched again only once p has passed it.
+  auto next = [end](const char *from, char c) {
+    const void *found = std::memchr(from, c, size_t(end - from));
+    return found ? static_cast<const char *>(found) : end;
+  };
+  const char *cr = p < end ? next(p, '\r') : end;
+  const char *lf = p < end ? next(p, '\n') : end;
+  while (p < end) {
+    if (cr < p) cr = next(p, '\r');
+    if (lf < p) lf = next(p, '\n');
+    const char *lineEnd = cr < lf ? cr : lf;
+    ReadLine(QByteArrayView(p, lineEnd - p));
+    if (lineEnd == end) break;
+    p = lineEnd + 1;
+    if (*lineEnd == '\r' && p < end && *p == '\n') ++p;
   }
-  if (begin < size) ReadLine(text.sliced(begin));
+  // Spellings serve one reading only.
+  FSpellingIds.clear();
+  FSpellings.clear();
   FModified = false;
   return Count();
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <cstdint>
-#include <memory>
+#include <deque>
 #include <vector>
 
 // One item link: two item paths, without direction.
@@ -59,16 +60,30 @@ class __TFolderLinks {
   int32_t LoadFromFile(const QString &path);
 
  private:
+  // A path as a table file spells it: the text and the number of the path it names.
+  struct TSpelling {
+    QString Path;
+    int32_t Id;
+  };
+
   // The number standing for a path (folded), -1 for one no link involves.
   int32_t PathId(const QString &path) const;
   int32_t AddPathId(const QString &path);
+  // The path spelled by the UTF-8 bytes text; each spelling is decoded and folded only once,
+  // and every link that uses it shares its text.
+  const TSpelling &SpellingOf(QByteArrayView text);
+  bool AddLink(const QString &first, int32_t firstId, const QString &second, int32_t secondId);
   static quint64 PairKey(int32_t a, int32_t b);
   void ReadLine(QByteArrayView line);
 
-  std::vector<std::unique_ptr<__TFolderLink>> FLinks;
+  // A deque: links keep their addresses while the table grows.
+  std::deque<__TFolderLink> FLinks;
   // Folded path -> its number; per number, the indexes of the links that involve it.
   QHash<QString, int32_t> FPathIds;
   std::vector<std::vector<int32_t>> FLinksOfPath;
+  // Spellings met while reading a table file, by their bytes.
+  QHash<QByteArray, int32_t> FSpellingIds;
+  std::vector<TSpelling> FSpellings;
   // The joined pairs of path numbers, smaller number first.
   QSet<quint64> FPairs;
   bool FModified = false;
