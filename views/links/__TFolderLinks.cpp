@@ -46,6 +46,7 @@ QString __TFolderLink::OtherEnd(const QString &itemPath) const {
 
 void __TFolderLinks::Clear() {
   FLinks.clear();
+  FEnds.clear();
   FPathIds.clear();
   FLinksOfPath.clear();
   FSpellingIds.clear();
@@ -89,11 +90,24 @@ bool __TFolderLinks::AddLink(const QString &first, int32_t firstId, const QStrin
   if (FPairs.contains(pair)) return true;
   const int32_t index = Count();
   FLinks.push_back(__TFolderLink{first, second});
+  FEnds.push_back(TLinkEnds{firstId, secondId});
   FPairs.insert(pair);
-  FLinksOfPath[size_t(firstId)].push_back(index);
-  FLinksOfPath[size_t(secondId)].push_back(index);
+  Append(firstId, index);
+  Append(secondId, index);
   FModified = true;
   return true;
+}
+
+void __TFolderLinks::Append(int32_t pathId, int32_t index) {
+  TPathLinks &links = FLinksOfPath[size_t(pathId)];
+  if (links.Tail < 0) {
+    links.Head = index;
+  } else {
+    TLinkEnds &tail = FEnds[size_t(links.Tail)];
+    (tail.FirstId == pathId ? tail.NextOfFirst : tail.NextOfSecond) = index;
+  }
+  links.Tail = index;
+  ++links.Count;
 }
 
 bool __TFolderLinks::Contains(const QString &first, const QString &second) const {
@@ -105,13 +119,19 @@ bool __TFolderLinks::Contains(const QString &first, const QString &second) const
 int32_t __TFolderLinks::LinksOf(const QString &itemPath, std::vector<int32_t> &indexes) const {
   indexes.clear();
   const int32_t id = PathId(itemPath);
-  if (id >= 0) indexes = FLinksOfPath[size_t(id)];
+  if (id < 0) return 0;
+  indexes.reserve(size_t(FLinksOfPath[size_t(id)].Count));
+  for (int32_t index = FLinksOfPath[size_t(id)].Head; index >= 0;) {
+    indexes.push_back(index);
+    const TLinkEnds &ends = FEnds[size_t(index)];
+    index = ends.FirstId == id ? ends.NextOfFirst : ends.NextOfSecond;
+  }
   return static_cast<int32_t>(indexes.size());
 }
 
 int32_t __TFolderLinks::CountLinksOf(const QString &itemPath) const {
   const int32_t id = PathId(itemPath);
-  return id < 0 ? 0 : static_cast<int32_t>(FLinksOfPath[size_t(id)].size());
+  return id < 0 ? 0 : FLinksOfPath[size_t(id)].Count;
 }
 
 void __TFolderLinks::ReadLine(QByteArrayView line) {
@@ -140,26 +160,53 @@ const __TFolderLinks::TSpelling &__TFolderLinks::SpellingOf(QByteArrayView text)
   return FSpellings.back();
 }
 
-int32_t __TFolderLinks::LoadFromText(QByteArrayView text) {
-  Clear();
+void __TFolderLinks::ReadLines(QByteArrayView text, bool last, QByteArray &partial,
+                               bool &afterCR) {
   const char *p = text.data();
   const char *const end = p + text.size();
+  if (afterCR && p < end && *p == '\n') ++p;  // the LF of a CR LF split between two pieces
+  afterCR = false;
   // The next CR and LF at or after p, each searched again only once p has passed it.
   auto next = [end](const char *from, char c) {
-    const void *found = std::memchr(from, c, size_t(end - from));
+    const void *found = from < end ? std::memchr(from, c, size_t(end - from)) : nullptr;
     return found ? static_cast<const char *>(found) : end;
   };
-  const char *cr = p < end ? next(p, '\r') : end;
-  const char *lf = p < end ? next(p, '\n') : end;
+  const char *cr = next(p, '\r');
+  const char *lf = next(p, '\n');
   while (p < end) {
     if (cr < p) cr = next(p, '\r');
     if (lf < p) lf = next(p, '\n');
     const char *lineEnd = cr < lf ? cr : lf;
-    ReadLine(QByteArrayView(p, lineEnd - p));
-    if (lineEnd == end) break;
+    if (lineEnd == end) {
+      partial.append(p, end - p);
+      break;
+    }
+    if (partial.isEmpty()) {
+      ReadLine(QByteArrayView(p, lineEnd - p));
+    } else {
+      partial.append(p, lineEnd - p);
+      ReadLine(partial);
+      partial.clear();
+    }
     p = lineEnd + 1;
-    if (*lineEnd == '\r' && p < end && *p == '\n') ++p;
+    if (*lineEnd == '\r') {
+      if (p == end)
+        afterCR = true;
+      else if (*p == '\n')
+        ++p;
+    }
   }
+  if (last && !partial.isEmpty()) {
+    ReadLine(partial);
+    partial.clear();
+  }
+}
+
+int32_t __TFolderLinks::LoadFromText(QByteArrayView text) {
+  Clear();
+  QByteArray partial;
+  bool afterCR = false;
+  ReadLines(text, true, partial, afterCR);
   // Spellings serve one reading only.
   FSpellingIds.clear();
   FSpellings.clear();
@@ -170,17 +217,23 @@ int32_t __TFolderLinks::LoadFromText(QByteArrayView text) {
 int32_t __TFolderLinks::LoadFromFile(const QString &path) {
   Clear();
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return -1;
-  const qint64 size = file.size();
-  if (size == 0) return 0;
-  // Mapped rather than read: a table of many megabytes is not copied once more.
-  if (const uchar *mapped = file.map(0, size)) {
-    const int32_t count =
-        LoadFromText(QByteArrayView(reinterpret_cast<const char *>(mapped), qsizetype(size)));
-    file.unmap(const_cast<uchar *>(mapped));
-    return count;
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return -1;
+  // Read piece by piece into one buffer: a table of many megabytes is never held whole.
+  constexpr qint64 PieceSize = 256 * 1024;
+  QByteArray buffer(PieceSize, Qt::Uninitialized);
+  QByteArray partial;
+  bool afterCR = false;
+  for (;;) {
+    const qint64 count = file.read(buffer.data(), PieceSize);
+    if (count < 0) {
+      Clear();
+      return -1;
+    }
+    ReadLines(QByteArrayView(buffer.constData(), count), count == 0, partial, afterCR);
+    if (count == 0) break;
   }
-  const QByteArray content = file.readAll();
-  if (file.error() != QFileDevice::NoError) return -1;
-  return LoadFromText(content);
+  FSpellingIds.clear();
+  FSpellings.clear();
+  FModified = false;
+  return Count();
 }

@@ -73,14 +73,28 @@ class __TFolderLinks {
   // and every link that uses it shares its text.
   const TSpelling &SpellingOf(QByteArrayView text);
   bool AddLink(const QString &first, int32_t firstId, const QString &second, int32_t secondId);
+  void Append(int32_t pathId, int32_t index);
   static quint64 PairKey(int32_t a, int32_t b);
   void ReadLine(QByteArrayView line);
+  // Hands every complete line of text to ReadLine; an unended last line waits in partial
+  // for the next piece of text, unless last is set. afterCR: the previous piece ended in CR.
+  void ReadLines(QByteArrayView text, bool last, QByteArray &partial, bool &afterCR);
 
   // A deque: links keep their addresses while the table grows.
   std::deque<__TFolderLink> FLinks;
-  // Folded path -> its number; per number, the indexes of the links that involve it.
+  // Per link: its two path numbers and, for each end, the next link of that path. The links of
+  // one path form a chain in table order, so indexing allocates nothing per path.
+  struct TLinkEnds {
+    int32_t FirstId, SecondId;
+    int32_t NextOfFirst = -1, NextOfSecond = -1;
+  };
+  struct TPathLinks {
+    int32_t Head = -1, Tail = -1, Count = 0;
+  };
+  // Folded path -> its number; per number, the chain of the links that involve it.
   QHash<QString, int32_t> FPathIds;
-  std::vector<std::vector<int32_t>> FLinksOfPath;
+  std::vector<TPathLinks> FLinksOfPath;
+  std::vector<TLinkEnds> FEnds;
   // Spellings met while reading a table file, by their bytes.
   QHash<QByteArray, int32_t> FSpellingIds;
   std::vector<TSpelling> FSpellings;
