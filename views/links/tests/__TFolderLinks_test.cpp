@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <unistd.h>
@@ -138,6 +139,42 @@ TEST_F(TFolderLinksDocument, LeavesNoTemporaryFileBehind) {
   EXPECT_EQ(LoadFolderLinks(table, Dll.get(), document), 1);
   EXPECT_EQ(QDir(folder).entryList(QDir::Files), before);
   Dll->vsk_close(document);
+}
+
+// A file is read in pieces; lines, and CR LF pairs, that straddle two pieces load as in one
+// piece of text.
+TEST(TFolderLinks, FileReadInPiecesLoadsAsOneText) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  constexpr qsizetype Piece = 256 * 1024;
+  for (const qsizetype crAt : {Piece - 1, Piece - 2, Piece, 2 * Piece - 1}) {
+    QByteArray text;
+    int n = 0;
+    // Lines of varying length up to the chosen place, where a CR LF falls.
+    while (text.size() < crAt - 200) {
+      text += "\\Organizer\\data\\Item " + QByteArray::number(n) + "\\<::>"
+              "\\Organizer\\data\\Other " + QByteArray::number(n * 7) + "\\\r\n";
+      ++n;
+    }
+    QByteArray last = "\\Organizer\\data\\Last\\<::>\\Organizer\\data\\";
+    last += QByteArray(crAt - text.size() - last.size() - 1, 'x') + "\\";
+    text += last + "\r\n\\Organizer\\data\\After\\<::>\\Organizer\\data\\B\\";
+    ASSERT_EQ(text.indexOf("\r\n\\Organizer\\data\\After"), crAt);
+    const QString path = dir.filePath("table.txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    __TFolderLinks fromText, fromFile;
+    fromText.LoadFromText(text);
+    EXPECT_EQ(fromFile.LoadFromFile(path), n + 2);
+    EXPECT_EQ(Links(fromFile), Links(fromText));
+    EXPECT_EQ(fromFile.At(n)->Second.size(), last.size() - 25);  // the straddling line is whole
+  }
+  __TFolderLinks missing;
+  missing.Add(A, B);
+  EXPECT_EQ(missing.LoadFromFile(dir.filePath("missing.txt")), -1);
+  EXPECT_EQ(missing.Count(), 0);
 }
 
 // ---- the table's queries ----
