@@ -1,7 +1,8 @@
-# Opening a document whose item link table holds 100,000 links (about 11 MiB) as the viewer
-# does, against opening the same document with an empty table plus `wc -l` reading the table's
-# text ten times. A ratio of 1 or less means the table costs at most ten times what `wc -l`
-# takes to read its text: it is read once and indexed, with no quadratic step.
+# Opening a document whose item link table holds 100,000 links (about 10 MiB) as the viewer
+# does, against opening the same document with an empty table plus ten runs of `wc -l` on the
+# table's text. A ratio of 1 or less means the table costs at most ten times what `wc -l` takes
+# on its text: it is read once and indexed, with no quadratic step. For the processor time of
+# the table's export and reading alone: olv_links_bench profile DIR/links.olv.
 REPS=7
 LINKS=100000
 BIN="$BUILD/bin/olv_links_bench"
@@ -20,6 +21,6 @@ ours() {
 ref() {
   env_for "$1"
   test "$("$BIN" open "$1/empty.olv")" = "0"
-  local t="$1/table.txt"
-  wc -l "$t" "$t" "$t" "$t" "$t" "$t" "$t" "$t" "$t" "$t" >/dev/null
+  local i
+  for i in 1 2 3 4 5 6 7 8 9 10; do wc -l "$1/table.txt" >/dev/null; done
 }

@@ -60,6 +60,8 @@ bool TItemLinks::GotoItemPath(const QString &path) {
   if (!node) return false;
   TMyTreeView *tree = FOutline->Tree();
   tree->setCurrentItem(node);
+  // The outline refuses a node whose folder has vanished meanwhile (and says so).
+  if (tree->currentItem() != node) return false;
   if (tree->isVisible()) tree->setFocus();
   emit ItemPathFollowed(path);
   return true;
