@@ -31,7 +31,9 @@
 #include "TExeConverter.h"
 #include "TFindEntries.h"
 #include "TFrame_Attachment.h"
+#include "TFrame_ItemLink.h"
 #include "TFrame_RTFViewer.h"
+#include "TItemLinks.h"
 #include "TItemText.h"
 #include "TMyTreeView.h"
 #include "ProductInfo.h"
@@ -128,6 +130,14 @@ TMainForm::TMainForm(const TSetup &setup) : FParameters(setup.parameters) {
   FItemText = std::make_unique<TItemText>(FOutline.get(), Frame_RTFViewer, this);
   FNodeIcons = std::make_unique<TNodeIcons>(FOutline.get(), &FOptions);
   FHistory = std::make_unique<TVisitHistory>(MyTreeView1);
+  Frame_ItemLink = new TFrame_ItemLink(FOutline.get(), &FOptions, Panel_ItemLink);
+  Panel_ItemLink->layout()->addWidget(Frame_ItemLink);
+  Frame_ItemLink->SetIdleBanner(IdleBanner());
+  FItemLinks = std::make_unique<TItemLinks>(FOutline.get(), Frame_ItemLink,
+                                            [this] { return ItemLinkAreaVisible(); });
+  connect(Frame_ItemLink, &TFrame_ItemLink::LinkStatusChanged, this, &TMainForm::SetLinkStatus);
+  connect(Frame_ItemLink, &TFrame_ItemLink::HideLinkAreaRequested, this,
+          &TMainForm::Menu_ItemLinkAreaClick);
   Frame_Attachment = new TFrame_Attachment(FOutline.get(), &FOptions, this, Panel_Attachment);
   Panel_Attachment->layout()->addWidget(Frame_Attachment);
   SetTextPaneVisible(true);
@@ -143,6 +153,13 @@ TMainForm::TMainForm(const TSetup &setup) : FParameters(setup.parameters) {
   Menu_ItemLinks = FOutlineCommands->Menu_ItemLinks;
   connect(FOutlineCommands->Menu_HideOutline, &QAction::triggered, this,
           &TMainForm::Menu_OutlineAreaClick);
+  // Linked items show the icons their nodes show in the outline.
+  Frame_ItemLink->SetNodeIconLookup([this](QTreeWidgetItem *node) {
+    const int index = FNodeIcons->Attached() ? FNodeIcons->NodeIconIndex(node) : -1;
+    return index >= 0 ? FNodeIcons->Image(index) : QIcon();
+  });
+  connect(FOutlineCommands, &TOutlineCommands::ItemLinksMenuNeeded, this,
+          [this](QMenu *submenu) { FillLinkedItemsMenu(submenu); });
   connect(PopMenu_Outline, &QMenu::hovered, this,
           [this](QAction *action) { SetHintLine(action->statusTip()); });
   BuildToolbar();
@@ -211,6 +228,9 @@ void TMainForm::Shutdown() {
   FItemText.reset();
   delete Frame_RTFViewer;
   Frame_RTFViewer = nullptr;
+  FItemLinks.reset();
+  delete Frame_ItemLink;
+  Frame_ItemLink = nullptr;
   delete Frame_Attachment;
   Frame_Attachment = nullptr;
   FOutline->SetEngine(nullptr);
@@ -579,6 +599,8 @@ void TMainForm::Menu_AttachmentAreaClick() {
 void TMainForm::Menu_ItemLinkAreaClick() {
   SetItemLinkArea(!ItemLinkAreaVisible());
   FOptions.SetLinkAreaVisible(ItemLinkAreaVisible());
+  if (ItemLinkAreaVisible() && DocumentOpen())
+    FItemLinks->ListItemLinks(TOutline::ItemPath(MyTreeView1->currentItem()));
 }
 
 void TMainForm::Menu_FoundListAreaClick() {
@@ -623,7 +645,8 @@ void TMainForm::ApplyOptionsToPanes() {
   ApplyOutlineOptions();
   if (Frame_RTFViewer) Frame_RTFViewer->ApplyTextOptions();
   if (Frame_Attachment) Frame_Attachment->ApplyAttachmentOptions();
-  // TODO(views): the web, item link and found-list panes, one line each.
+  if (Frame_ItemLink) Frame_ItemLink->ApplyLinkListOptions();
+  // TODO(views): the web and found-list panes, one line each.
 }
 
 void TMainForm::ApplyOutlineOptions() {
@@ -814,6 +837,14 @@ IOutlineHost::TOtherHolders TMainForm::FindOtherHolders(const QString &path) {
   return holders;
 }
 
+void TMainForm::LoadFolderLinks() { FItemLinks->LoadFolderLinks(); }
+
+int TMainForm::FillLinkedItemsMenu(QMenu *submenu) {
+  return FItemLinks->FillLinkedItemsMenu(submenu);
+}
+
+bool TMainForm::GotoItemPath(const QString &path) { return FItemLinks->GotoItemPath(path); }
+
 void TMainForm::SetDocumentCaption(const QString &caption, const QString &applicationTitle) {
   setWindowTitle(caption);
   MyTools::SetApplicationTitle(applicationTitle);
@@ -822,7 +853,8 @@ void TMainForm::SetDocumentCaption(const QString &caption, const QString &applic
 void TMainForm::ResetPanes() {
   Frame_RTFViewer->Clear();
   if (Frame_Attachment) Frame_Attachment->Clear();
-  // TODO(views): blank the browser, empty the item link list.
+  Frame_ItemLink->Clear();
+  // TODO(views): blank the browser.
   Menu_RTFViewerClick();
 }
 
@@ -844,7 +876,7 @@ void TMainForm::MyTreeView1Change(QTreeWidgetItem *node) {
 void TMainForm::ClearPanes() {
   Frame_RTFViewer->Clear();
   if (Frame_Attachment) Frame_Attachment->Clear();
-  // TODO(views): empty the item link list.
+  Frame_ItemLink->Clear();
   SetTextPaneVisible(true);
   SetBrowserPaneVisible(false);
 }
@@ -881,7 +913,8 @@ void TMainForm::ShowItem(const QString &itemPath) {
     const bool listed = Frame_Attachment->ListAttachments(path);
     if (FOptions.AutoHideAttach() && !listed) SetAttachmentArea(false);
   }
-  // TODO(views): fill the item link list while its area is visible.
+  if (ItemLinkAreaVisible() && !FItemLinks->ListItemLinks(path) && FOptions.AutoHideItemLink())
+    SetItemLinkArea(false);
   ShowItemFigures(path);
 }
 
@@ -899,8 +932,8 @@ void TMainForm::ShowItemFigures(const QString &itemPath) {
     const int count = FOutline->EnumFiles(itemPath, &files, FOptions.ShowRemovedEntries());
     SetAttachmentStatus(count > 0 ? QString::number(count) + QLatin1Char(' ') : QString());
   }
-  // TODO(links): the number of item links from the folder link table.
-  SetLinkStatus(QString());
+  // The link pane reports its own rows while its area shows.
+  if (!ItemLinkAreaVisible()) SetLinkStatus(FItemLinks->LinkCountText(itemPath));
 }
 
 void TMainForm::UpdateNodeStatus(QTreeWidgetItem *node) {
@@ -1057,9 +1090,9 @@ TAboutFacts TMainForm::AboutFacts() const {
   facts.Engine = FEngine.get();
   facts.Document = FOutline->Document();
   for (QTreeWidgetItemIterator it(MyTreeView1); *it; ++it) ++facts.OutlineItems;
-  facts.ItemLinks = 0;  // TODO(links): the folder link table's Count() once it is loaded
+  facts.ItemLinks = FItemLinks->FolderLinks().Count();
   facts.CurrentNode = TOutline::ItemPath(MyTreeView1->currentItem());
-  facts.NodeIcons = 0;  // TODO(icons): the number of custom node icons loaded
+  facts.NodeIcons = static_cast<int>(FNodeIcons->CustomNames().size());
   facts.TextDefFont = FOptions.TextDefFont();
   return facts;
 }

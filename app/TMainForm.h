@@ -29,7 +29,9 @@ class TExeConverter;
 class TFrame_Attachment;
 class TSelfViewer;
 struct TAboutFacts;
+class TFrame_ItemLink;
 class TFrame_RTFViewer;
+class TItemLinks;
 class TItemText;
 class TMyTreeView;
 class TNodeIcons;
@@ -152,6 +154,12 @@ class TMainForm : public QMainWindow,
   TNodeIcons *NodeIcons() const { return FNodeIcons.get(); }
   TVisitHistory *History() const { return FHistory.get(); }
   TOutlineCommands *OutlineCommands() const { return FOutlineCommands; }
+  // The document's item links: the link table, the link pane's list, following links.
+  TItemLinks *ItemLinks() const { return FItemLinks.get(); }
+  // Fills the outline menu's "Linked Items" submenu for the selected item; its entry count.
+  int FillLinkedItemsMenu(QMenu *submenu);
+  // Selects the node of path (or its nearest existing ancestor); false when there is none.
+  bool GotoItemPath(const QString &path);
 
   // The deferred start-up action: the command line, else (with loadLast) the last document.
   void FollowCommandLine(bool loadLast);
@@ -185,6 +193,8 @@ class TMainForm : public QMainWindow,
   TMyTreeView *MyTreeView1 = nullptr;
   // The text pane, created at start-up in Panel_Viewer.
   TFrame_RTFViewer *Frame_RTFViewer = nullptr;
+  // The item link pane, created at start-up in Panel_ItemLink.
+  TFrame_ItemLink *Frame_ItemLink = nullptr;
   // The attachment pane, created at start-up in Panel_Attachment.
   TFrame_Attachment *Frame_Attachment = nullptr;
   TMainStatusBar *Panel_Status = nullptr;
@@ -222,6 +232,7 @@ class TMainForm : public QMainWindow,
   void DropNodeIcons() override;
   void ClearVisitHistory() override;
   void SetDocumentCaption(const QString &caption, const QString &applicationTitle) override;
+  void LoadFolderLinks() override;
   void ResetPanes() override;
   void ClearFoundList() override;
   void DocumentClosed() override;
@@ -276,6 +287,7 @@ class TMainForm : public QMainWindow,
   std::unique_ptr<TNodeIcons> FNodeIcons;
   std::unique_ptr<TVisitHistory> FHistory;
   TOutlineCommands *FOutlineCommands = nullptr;  // a child of this window
+  std::unique_ptr<TItemLinks> FItemLinks;
   TInstanceChannel *FChannel = nullptr;
   TRecentDocMenu *FRecentDocs = nullptr;  // a child of the window
   QStringList FParameters;
