@@ -27,10 +27,12 @@
 #include "TEngineStartup.h"
 #include "TFindEntries.h"
 #include "TFrame_RTFViewer.h"
+#include "TFrame_WebBrowser.h"
 #include "TItemText.h"
 #include "TMyTreeView.h"
 #include "TOutline.h"
 #include "TVSK_DllWrapper.h"
+#include "TWebPageComposer.h"
 #include "TextUtils.h"
 
 namespace {
@@ -111,6 +113,7 @@ TMainForm::TMainForm(const TSetup &setup) : FParameters(setup.parameters) {
   Frame_RTFViewer = new TFrame_RTFViewer(&FOptions, this, Panel_Viewer);
   Panel_Viewer->layout()->addWidget(Frame_RTFViewer);
   FItemText = std::make_unique<TItemText>(FOutline.get(), Frame_RTFViewer, this);
+  FWebPage = std::make_unique<TWebPageComposer>(FOutline.get(), &FOptions, this);
   SetTextPaneVisible(true);
   connect(MyTreeView1, &TMyTreeView::Changing, this, &TMainForm::MyTreeView1Changing);
   // The tree's own currentItemChanged stays with the selection model it was built with, which
@@ -175,6 +178,9 @@ void TMainForm::Shutdown() {
   FItemText.reset();
   delete Frame_RTFViewer;
   Frame_RTFViewer = nullptr;
+  FWebPage.reset();
+  delete Frame_WebBrowser;
+  Frame_WebBrowser = nullptr;
   FOutline->SetEngine(nullptr);
   FEngine.reset();  // releases the engine library
   // Only now: a loaded library cannot be removed.
@@ -438,7 +444,7 @@ void TMainForm::AppIdle() {
     if (QAction *action = Action(QLatin1String(name))) action->setEnabled(false);
   }
   Action(QStringLiteral("Btn_CloseDoc"))->setEnabled(open);
-  Action(QStringLiteral("Btn_WebBrowser"))->setEnabled(false);
+  Action(QStringLiteral("Btn_WebBrowser"))->setEnabled(true);
   Action(QStringLiteral("Btn_RTFViewer"))->setChecked(FTextPaneVisible);
   Action(QStringLiteral("Btn_WebBrowser"))->setChecked(FBrowserPaneVisible);
 }
@@ -491,9 +497,22 @@ void TMainForm::SetTextPaneVisible(bool visible) {
 }
 
 void TMainForm::SetBrowserPaneVisible(bool visible) {
-  // The web browser pane arrives with the web views; until then it never shows.
-  FBrowserPaneVisible = false;
-  Q_UNUSED(visible);
+  FBrowserPaneVisible = visible;
+  // Hiding never creates the pane: that would load the web engine for nothing.
+  if (visible) BrowserPane();
+  if (Frame_WebBrowser) Frame_WebBrowser->SetPaneVisible(visible);
+}
+
+TFrame_WebBrowser *TMainForm::BrowserPane() {
+  if (!Frame_WebBrowser && !FShutDown) {
+    Frame_WebBrowser = new TFrame_WebBrowser(&FOptions, Panel_Viewer);
+    Panel_Viewer->layout()->addWidget(Frame_WebBrowser);
+  }
+  return Frame_WebBrowser;
+}
+
+bool TMainForm::OpenInBrowser(const QString &url, bool offline, bool silent) {
+  return FWebPage && FWebPage->OpenInBrowser(url, offline, silent);
 }
 
 void TMainForm::Menu_OutlineAreaClick() { SetOutlineArea(!OutlineAreaVisible()); }
@@ -520,7 +539,12 @@ void TMainForm::Menu_RTFViewerClick() {
   SetBrowserPaneVisible(false);
 }
 
-void TMainForm::Menu_WebBrowserClick() { MyTools::MsgBox(QLatin1String(NotAvailable)); }
+void TMainForm::Menu_WebBrowserClick() {
+  Action(QStringLiteral("Menu_WebBrowser"))->setChecked(true);
+  SetBrowserPaneVisible(true);
+  SetTextPaneVisible(false);
+  if (QTreeWidgetItem *node = MyTreeView1->currentItem()) ComposeWebPage(TOutline::ItemPath(node));
+}
 
 void TMainForm::PopMenu_FilePopup() {
   const bool open = DocumentOpen();
@@ -537,7 +561,6 @@ void TMainForm::PopMenu_ViewPopup() {
   Action(QStringLiteral("Menu_FoundListArea"))->setChecked(FFoundListChecked);
   Action(QStringLiteral("Menu_RTFViewer"))->setChecked(FTextPaneVisible);
   Action(QStringLiteral("Menu_WebBrowser"))->setChecked(FBrowserPaneVisible);
-  Action(QStringLiteral("Menu_WebBrowser"))->setEnabled(false);
   for (const char *name : {"Menu_Options", "Menu_WebSite", "Menu_About"})
     Action(QLatin1String(name))->setEnabled(false);
 }
@@ -565,6 +588,7 @@ void TMainForm::ApplyViewOptions(bool startUp) {
   palette.setColor(QPalette::Base, MyTools::ColorToQColor(FOptions.OutlineBkColor()));
   MyTreeView1->setPalette(palette);
   if (Frame_RTFViewer) Frame_RTFViewer->ApplyTextOptions();
+  if (Frame_WebBrowser) Frame_WebBrowser->ApplyBrowserOptions();
   // TODO(views): the other panes apply their own options; node icons follow
   // "TreeIconsVisible" once node icons exist.
   if (startUp) RestoreWindowPlacement();
@@ -713,7 +737,8 @@ void TMainForm::SetDocumentCaption(const QString &caption, const QString &applic
 
 void TMainForm::ResetPanes() {
   Frame_RTFViewer->Clear();
-  // TODO(views): blank the browser, empty the attachment and item link lists.
+  if (Frame_WebBrowser) Frame_WebBrowser->NavigateBlank();
+  // TODO(views): empty the attachment and item link lists.
   Menu_RTFViewerClick();
 }
 
@@ -771,10 +796,7 @@ void TMainForm::ShowItem(const QString &itemPath) {
 }
 
 bool TMainForm::ComposeWebPage(const QString &itemPath) {
-  // TODO(web): compose the item's web page and show it in the browser pane, which does not
-  // exist yet; until then an item without a note shows an empty text pane.
-  Q_UNUSED(itemPath);
-  return false;
+  return FWebPage && FWebPage->ComposeWebPage(itemPath);
 }
 
 void TMainForm::ShowItemFigures(const QString &itemPath) {

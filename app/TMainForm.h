@@ -11,6 +11,7 @@
 #include "HintLine.h"
 #include "IOutlineHost.h"
 #include "ITextPaneHost.h"
+#include "IWebPageHost.h"
 #include "TInstanceChannel.h"
 #include "TMainStatusBar.h"
 #include "__TViewerOptions.h"
@@ -24,10 +25,12 @@ class QToolButton;
 class QTreeWidgetItem;
 class TAutoRemoveFile;
 class TFrame_RTFViewer;
+class TFrame_WebBrowser;
 class TItemText;
 class TMyTreeView;
 class TOutline;
 class TVSK_DllWrapper;
+class TWebPageComposer;
 
 // The single top-level window: it owns the engine, the outline, the panes and the areas they
 // live in, the menus, the toolbar and the status bar, and wires them together. The logic of
@@ -36,7 +39,8 @@ class TMainForm : public QMainWindow,
                   public TInstanceHost,
                   public IOutlineHost,
                   public IStatusSink,
-                  public ITextPaneHost {
+                  public ITextPaneHost,
+                  public IWebPageHost {
   Q_OBJECT
  public:
   // What start-up needs from outside.
@@ -153,6 +157,8 @@ class TMainForm : public QMainWindow,
   TMyTreeView *MyTreeView1 = nullptr;
   // The text pane, created at start-up in Panel_Viewer.
   TFrame_RTFViewer *Frame_RTFViewer = nullptr;
+  // The browser pane, created in Panel_Viewer on first need (it loads the web engine).
+  TFrame_WebBrowser *Frame_WebBrowser = nullptr;
   TMainStatusBar *Panel_Status = nullptr;
   QWidget *Panel_Viewer = nullptr;
   QWidget *Panel_Attachment = nullptr;
@@ -185,6 +191,10 @@ class TMainForm : public QMainWindow,
 
   // ITextPaneHost
   QString IdleBannerText() const override { return IdleBanner(); }
+  bool OpenInBrowser(const QString &url, bool offline, bool silent) override;
+
+  // IWebPageHost
+  TFrame_WebBrowser *BrowserPane() override;
 
  protected:
   bool event(QEvent *event) override;
@@ -203,7 +213,7 @@ class TMainForm : public QMainWindow,
   bool StartAsSelfViewer();
   void Shutdown();
   void ClearPanes();
-  // The web page of an item without a note; false while no browser pane exists.
+  // The web page of an item without a note; false when none was shown.
   bool ComposeWebPage(const QString &itemPath);
   void ShowItemFigures(const QString &itemPath);
   QString NodeTimeText(QTreeWidgetItem *node) const;
@@ -215,6 +225,8 @@ class TMainForm : public QMainWindow,
   std::unique_ptr<TOutline> FOutline;
   // Loads notes into the text pane; holds the name of the file that is an item's note.
   std::unique_ptr<TItemText> FItemText;
+  // Composes the web pages of items without a note and opens addresses in the browser pane.
+  std::unique_ptr<TWebPageComposer> FWebPage;
   TInstanceChannel *FChannel = nullptr;
   QStringList FParameters;
   // Files that live as long as the run, such as an engine extracted from the own package.
