@@ -7,7 +7,7 @@ REPS=5
 setup() {
   local item="$1/tree/gallery"
   mkdir -p "$item"
-  convert -size 720x540 xc: +noise Random -quality 95 "$item/pic01.jpg"
+  convert -size 520x400 xc: +noise Random -quality 95 "$item/pic01.jpg"
   local page="<html><head><title>Gallery</title></head><body>"
   for i in $(seq -w 1 50); do
     [ "$i" = 01 ] || { cp "$item/pic01.jpg" "$item/pic$i.jpg"; printf '%s' "$i" >> "$item/pic$i.jpg"; }
