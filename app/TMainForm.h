@@ -126,6 +126,8 @@ class TMainForm : public QMainWindow,
   // The node time stamp at once, the sub-item counts once pending events have run.
   void UpdateNodeStatus(QTreeWidgetItem *node);
   TItemText *ItemText() const { return FItemText.get(); }
+  // Web page composition: pages, album pages and addresses for the browser pane.
+  TWebPageComposer *WebPageComposer() const { return FWebPage.get(); }
 
   // The deferred start-up action: the command line, else (with loadLast) the last document.
   void FollowCommandLine(bool loadLast);
