@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HintLine.h"
+#include "IAttachmentHost.h"
 #include "IOutlineHost.h"
 #include "ITextPaneHost.h"
 #include "IWebPageHost.h"
@@ -24,11 +25,13 @@ class QToolBar;
 class QToolButton;
 class QTreeWidgetItem;
 class TAutoRemoveFile;
+class TFrame_Attachment;
 class TFrame_RTFViewer;
 class TFrame_WebBrowser;
 class TItemText;
 class TMyTreeView;
 class TOutline;
+class TRecentDocMenu;
 class TVSK_DllWrapper;
 class TWebPageComposer;
 
@@ -40,7 +43,8 @@ class TMainForm : public QMainWindow,
                   public IOutlineHost,
                   public IStatusSink,
                   public ITextPaneHost,
-                  public IWebPageHost {
+                  public IWebPageHost,
+                  public IAttachmentHost {
   Q_OBJECT
  public:
   // What start-up needs from outside.
@@ -80,7 +84,7 @@ class TMainForm : public QMainWindow,
 
   // Status figures.
   void SetCaretStatus(const QString &text) override;
-  void SetAttachmentStatus(const QString &text);
+  void SetAttachmentStatus(const QString &text) override;
   void SetLinkStatus(const QString &text);
   void SetNodeStatus(const QString &counts, const QString &time);
 
@@ -99,6 +103,13 @@ class TMainForm : public QMainWindow,
   bool BrowserPaneVisible() const { return FBrowserPaneVisible; }
 
   void ApplyViewOptions(bool startUp);
+  // Applies the options to every pane that exists: one line per pane.
+  void ApplyOptionsToPanes();
+  // Selects no node and then the selected one again, so that it is shown with the options now
+  // in force.
+  void ShowSelectedItemAfresh();
+  // The first size and place of the window on a fresh configuration, inside workArea.
+  static QRect FirstWindowGeometry(const QRect &workArea);
   void StoreWindowPlacement();
   void RestoreWindowPlacement();
 
@@ -161,6 +172,8 @@ class TMainForm : public QMainWindow,
   TFrame_RTFViewer *Frame_RTFViewer = nullptr;
   // The browser pane, created in Panel_Viewer on first need (it loads the web engine).
   TFrame_WebBrowser *Frame_WebBrowser = nullptr;
+  // The attachment pane, created at start-up in Panel_Attachment.
+  TFrame_Attachment *Frame_Attachment = nullptr;
   TMainStatusBar *Panel_Status = nullptr;
   QWidget *Panel_Viewer = nullptr;
   QWidget *Panel_Attachment = nullptr;
@@ -170,6 +183,8 @@ class TMainForm : public QMainWindow,
   QMenu *PopMenu_File = nullptr;
   QMenu *PopMenu_View = nullptr;
   QToolBar *Toolbar971 = nullptr;
+  // The Open button's drop-down of recent documents ("PopMenu_DocHistory").
+  QMenu *OpenButtonMenu() const;
 
   // TInstanceHost
   QString OpenDocumentPath() const override { return DocumentPath(); }
@@ -198,6 +213,14 @@ class TMainForm : public QMainWindow,
   // IWebPageHost
   TFrame_WebBrowser *BrowserPane() override;
 
+  // IAttachmentHost
+  void ShowMenuHint(const QString &text) override { SetHintLine(text); }
+  void ToggleAttachmentArea() override { Menu_AttachmentAreaClick(); }
+  bool ShowItemFileAsText(const QString &fileName) override;
+  bool BrowserAvailable() const override { return true; }
+  QString MakeAlbumPage(const QString &itemPath, const QString &path) override;
+  void ExportPageReferences(const QString &itemPath, const QString &pagePath) override;
+
  protected:
   bool event(QEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -209,6 +232,7 @@ class TMainForm : public QMainWindow,
   QAction *NewAction(const char *name, const QString &caption, const QString &hint,
                      const QString &shortcut, void (TMainForm::*handler)());
   void PopMenu_FilePopup();
+  void ApplyOutlineOptions();
   void PopMenu_ViewPopup();
   void Panel_StatusDblClick(TMainStatusBar::TPanel panel);
   void BindEngine(const QString &engineFolder);
@@ -230,6 +254,7 @@ class TMainForm : public QMainWindow,
   // Composes the web pages of items without a note and opens addresses in the browser pane.
   std::unique_ptr<TWebPageComposer> FWebPage;
   TInstanceChannel *FChannel = nullptr;
+  TRecentDocMenu *FRecentDocs = nullptr;  // a child of the window
   QStringList FParameters;
   // Files that live as long as the run, such as an engine extracted from the own package.
   std::vector<std::unique_ptr<TAutoRemoveFile>> FRunTempFiles;

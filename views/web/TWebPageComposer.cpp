@@ -156,7 +156,7 @@ bool TWebPageComposer::ComposeWebPage(const QString &itemPath) {
     if (dll->vsk_file_exportto(file, page.toUtf8().constData()) < 0) return false;
     const QString extension = LowerExtension(name);
     if (extension == QLatin1String(".htm") || extension == QLatin1String(".html"))
-      ExportReferences(itemPath, page);
+      ExportPageReferences(itemPath, page);
     page = MakeAlbumPage(folder, file, page);
   }
   const bool offline = FOptions ? FOptions->BrowseOffline() : true;
@@ -187,10 +187,11 @@ vsk_handle TWebPageComposer::ChoosePageFile(vsk_handle folder, const QString &it
   return 0;
 }
 
-void TWebPageComposer::ExportReferences(const QString &itemPath, const QString &page) {
+void TWebPageComposer::ExportPageReferences(const QString &itemPath, const QString &page) {
+  const TVSK_DllWrapper *dll = FOutline->Engine();
+  if (!dll || FOutline->Document() == 0) return;
   QStringList references;
   CollectPageReferences(page, references);
-  const TVSK_DllWrapper *dll = FOutline->Engine();
   const QString temp = MyTools::TempFolder();
   for (const QString &reference : references) {
     // Only a plain name lands beside the page: no folder, no "..", no address.
@@ -264,6 +265,17 @@ QString TWebPageComposer::WrapPlainText(const QString &path) {
   html.replace("%PLAINTEXT%", text);
   const QString page = WriteTempPage(html);
   return page.isEmpty() ? path : page;
+}
+
+QString TWebPageComposer::MakeAlbumPage(const QString &itemPath, const QString &path) {
+  const TVSK_DllWrapper *dll = FOutline->Engine();
+  if (!dll || FOutline->Document() == 0) return path;
+  const vsk_handle folder =
+      dll->vsk_get_folder(FOutline->Document(), itemPath.toUtf8().constData(), 0);
+  if (folder == 0) return path;
+  const vsk_handle file =
+      dll->vsk_folder_getfile(folder, QFileInfo(path).fileName().toUtf8().constData(), 0);
+  return MakeAlbumPage(folder, file, path);
 }
 
 QString TWebPageComposer::MakeAlbumPage(vsk_handle folder, vsk_handle file, const QString &path) {

@@ -38,6 +38,11 @@ class TWebPageComposer {
   QString WrapPlainText(const QString &path);
   // The album page of a picture file, or path unchanged.
   QString MakeAlbumPage(vsk_handle folder, vsk_handle file, const QString &path);
+  // The same for path, a copy of the file of that name in the item at itemPath.
+  QString MakeAlbumPage(const QString &itemPath, const QString &path);
+  // Copies the files the HTML page at page (a copy of a file of the item at itemPath) names
+  // beside it, as far as they are plain names of the item's files.
+  void ExportPageReferences(const QString &itemPath, const QString &page);
 
   // Appends the distinct values of the "background", "src" and "href" attributes of the HTML
   // file at path to list; returns the list's count.
@@ -55,7 +60,6 @@ class TWebPageComposer {
  private:
   // The page file of the item, or 0; name receives its stored name. Esc abandons the choice.
   vsk_handle ChoosePageFile(vsk_handle folder, const QString &itemPath, QString &name);
-  void ExportReferences(const QString &itemPath, const QString &page);
   // Writes html to a new unique temporary page (".TMP.html"); empty when it cannot.
   QString WriteTempPage(const QByteArray &html);
 
