@@ -34,6 +34,7 @@
 #include "TFrame_ItemLink.h"
 #include "TFrame_RTFViewer.h"
 #include "TItemLinks.h"
+#include "TFrame_WebBrowser.h"
 #include "TItemText.h"
 #include "TMyTreeView.h"
 #include "ProductInfo.h"
@@ -44,6 +45,7 @@
 #include "TSelfViewer.h"
 #include "TVSK_DllWrapper.h"
 #include "TVisitHistory.h"
+#include "TWebPageComposer.h"
 #include "TextUtils.h"
 
 namespace {
@@ -138,6 +140,7 @@ TMainForm::TMainForm(const TSetup &setup) : FParameters(setup.parameters) {
   connect(Frame_ItemLink, &TFrame_ItemLink::LinkStatusChanged, this, &TMainForm::SetLinkStatus);
   connect(Frame_ItemLink, &TFrame_ItemLink::HideLinkAreaRequested, this,
           &TMainForm::Menu_ItemLinkAreaClick);
+  FWebPage = std::make_unique<TWebPageComposer>(FOutline.get(), &FOptions, this);
   Frame_Attachment = new TFrame_Attachment(FOutline.get(), &FOptions, this, Panel_Attachment);
   Panel_Attachment->layout()->addWidget(Frame_Attachment);
   SetTextPaneVisible(true);
@@ -231,6 +234,9 @@ void TMainForm::Shutdown() {
   FItemLinks.reset();
   delete Frame_ItemLink;
   Frame_ItemLink = nullptr;
+  FWebPage.reset();
+  delete Frame_WebBrowser;
+  Frame_WebBrowser = nullptr;
   delete Frame_Attachment;
   Frame_Attachment = nullptr;
   FOutline->SetEngine(nullptr);
@@ -528,7 +534,7 @@ void TMainForm::AppIdle() {
     if (QAction *action = Action(QLatin1String(name))) action->setEnabled(false);
   }
   Action(QStringLiteral("Btn_CloseDoc"))->setEnabled(open);
-  Action(QStringLiteral("Btn_WebBrowser"))->setEnabled(false);
+  Action(QStringLiteral("Btn_WebBrowser"))->setEnabled(true);
   Action(QStringLiteral("Btn_RTFViewer"))->setChecked(FTextPaneVisible);
   Action(QStringLiteral("Btn_WebBrowser"))->setChecked(FBrowserPaneVisible);
 }
@@ -581,9 +587,30 @@ void TMainForm::SetTextPaneVisible(bool visible) {
 }
 
 void TMainForm::SetBrowserPaneVisible(bool visible) {
-  // The web browser pane arrives with the web views; until then it never shows.
-  FBrowserPaneVisible = false;
-  Q_UNUSED(visible);
+  FBrowserPaneVisible = visible;
+  // Hiding never creates the pane: that would load the web engine for nothing.
+  if (visible) BrowserPane();
+  if (Frame_WebBrowser) Frame_WebBrowser->SetPaneVisible(visible);
+}
+
+TFrame_WebBrowser *TMainForm::BrowserPane() {
+  if (!Frame_WebBrowser && !FShutDown) {
+    Frame_WebBrowser = new TFrame_WebBrowser(&FOptions, Panel_Viewer);
+    Panel_Viewer->layout()->addWidget(Frame_WebBrowser);
+  }
+  return Frame_WebBrowser;
+}
+
+bool TMainForm::OpenInBrowser(const QString &url, bool offline, bool silent) {
+  return FWebPage && FWebPage->OpenInBrowser(url, offline, silent);
+}
+
+QString TMainForm::MakeAlbumPage(const QString &itemPath, const QString &path) {
+  return FWebPage ? FWebPage->MakeAlbumPage(itemPath, path) : path;
+}
+
+void TMainForm::ExportPageReferences(const QString &itemPath, const QString &pagePath) {
+  if (FWebPage) FWebPage->ExportPageReferences(itemPath, pagePath);
 }
 
 void TMainForm::Menu_OutlineAreaClick() { SetOutlineArea(!OutlineAreaVisible()); }
@@ -615,7 +642,12 @@ void TMainForm::Menu_RTFViewerClick() {
   SetBrowserPaneVisible(false);
 }
 
-void TMainForm::Menu_WebBrowserClick() { MyTools::MsgBox(QLatin1String(NotAvailable)); }
+void TMainForm::Menu_WebBrowserClick() {
+  Action(QStringLiteral("Menu_WebBrowser"))->setChecked(true);
+  SetBrowserPaneVisible(true);
+  SetTextPaneVisible(false);
+  if (QTreeWidgetItem *node = MyTreeView1->currentItem()) ComposeWebPage(TOutline::ItemPath(node));
+}
 
 void TMainForm::PopMenu_FilePopup() {
   const bool open = DocumentOpen();
@@ -633,7 +665,6 @@ void TMainForm::PopMenu_ViewPopup() {
   Action(QStringLiteral("Menu_FoundListArea"))->setChecked(FFoundListChecked);
   Action(QStringLiteral("Menu_RTFViewer"))->setChecked(FTextPaneVisible);
   Action(QStringLiteral("Menu_WebBrowser"))->setChecked(FBrowserPaneVisible);
-  Action(QStringLiteral("Menu_WebBrowser"))->setEnabled(false);
 }
 
 void TMainForm::ApplyViewOptions(bool startUp) {
@@ -646,7 +677,8 @@ void TMainForm::ApplyOptionsToPanes() {
   if (Frame_RTFViewer) Frame_RTFViewer->ApplyTextOptions();
   if (Frame_Attachment) Frame_Attachment->ApplyAttachmentOptions();
   if (Frame_ItemLink) Frame_ItemLink->ApplyLinkListOptions();
-  // TODO(views): the web and found-list panes, one line each.
+  if (Frame_WebBrowser) Frame_WebBrowser->ApplyBrowserOptions();
+  // TODO(views): the found-list pane.
 }
 
 void TMainForm::ApplyOutlineOptions() {
@@ -852,9 +884,9 @@ void TMainForm::SetDocumentCaption(const QString &caption, const QString &applic
 
 void TMainForm::ResetPanes() {
   Frame_RTFViewer->Clear();
+  if (Frame_WebBrowser) Frame_WebBrowser->NavigateBlank();
   if (Frame_Attachment) Frame_Attachment->Clear();
   Frame_ItemLink->Clear();
-  // TODO(views): blank the browser.
   Menu_RTFViewerClick();
 }
 
@@ -919,10 +951,7 @@ void TMainForm::ShowItem(const QString &itemPath) {
 }
 
 bool TMainForm::ComposeWebPage(const QString &itemPath) {
-  // TODO(web): compose the item's web page and show it in the browser pane, which does not
-  // exist yet; until then an item without a note shows an empty text pane.
-  Q_UNUSED(itemPath);
-  return false;
+  return FWebPage && FWebPage->ComposeWebPage(itemPath);
 }
 
 void TMainForm::ShowItemFigures(const QString &itemPath) {

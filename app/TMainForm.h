@@ -12,6 +12,7 @@
 #include "IAttachmentHost.h"
 #include "IOutlineHost.h"
 #include "ITextPaneHost.h"
+#include "IWebPageHost.h"
 #include "TInstanceChannel.h"
 #include "TMainStatusBar.h"
 #include "__TSelfViewerInfo.h"
@@ -32,6 +33,7 @@ struct TAboutFacts;
 class TFrame_ItemLink;
 class TFrame_RTFViewer;
 class TItemLinks;
+class TFrame_WebBrowser;
 class TItemText;
 class TMyTreeView;
 class TNodeIcons;
@@ -40,6 +42,7 @@ class TOutlineCommands;
 class TRecentDocMenu;
 class TVisitHistory;
 class TVSK_DllWrapper;
+class TWebPageComposer;
 
 // The single top-level window: it owns the engine, the outline, the panes and the areas they
 // live in, the menus, the toolbar and the status bar, and wires them together. The logic of
@@ -49,6 +52,7 @@ class TMainForm : public QMainWindow,
                   public IOutlineHost,
                   public IStatusSink,
                   public ITextPaneHost,
+                  public IWebPageHost,
                   public IAttachmentHost {
   Q_OBJECT
  public:
@@ -160,6 +164,8 @@ class TMainForm : public QMainWindow,
   int FillLinkedItemsMenu(QMenu *submenu);
   // Selects the node of path (or its nearest existing ancestor); false when there is none.
   bool GotoItemPath(const QString &path);
+  // Web page composition: pages, album pages and addresses for the browser pane.
+  TWebPageComposer *WebPageComposer() const { return FWebPage.get(); }
 
   // The deferred start-up action: the command line, else (with loadLast) the last document.
   void FollowCommandLine(bool loadLast);
@@ -195,6 +201,8 @@ class TMainForm : public QMainWindow,
   TFrame_RTFViewer *Frame_RTFViewer = nullptr;
   // The item link pane, created at start-up in Panel_ItemLink.
   TFrame_ItemLink *Frame_ItemLink = nullptr;
+  // The browser pane, created in Panel_Viewer on first need (it loads the web engine).
+  TFrame_WebBrowser *Frame_WebBrowser = nullptr;
   // The attachment pane, created at start-up in Panel_Attachment.
   TFrame_Attachment *Frame_Attachment = nullptr;
   TMainStatusBar *Panel_Status = nullptr;
@@ -243,11 +251,18 @@ class TMainForm : public QMainWindow,
 
   // ITextPaneHost
   QString IdleBannerText() const override { return IdleBanner(); }
+  bool OpenInBrowser(const QString &url, bool offline, bool silent) override;
+
+  // IWebPageHost
+  TFrame_WebBrowser *BrowserPane() override;
 
   // IAttachmentHost
   void ShowMenuHint(const QString &text) override { SetHintLine(text); }
   void ToggleAttachmentArea() override { Menu_AttachmentAreaClick(); }
   bool ShowItemFileAsText(const QString &fileName) override;
+  bool BrowserAvailable() const override { return true; }
+  QString MakeAlbumPage(const QString &itemPath, const QString &path) override;
+  void ExportPageReferences(const QString &itemPath, const QString &pagePath) override;
 
  protected:
   bool event(QEvent *event) override;
@@ -267,7 +282,7 @@ class TMainForm : public QMainWindow,
   bool StartAsSelfViewer();
   void Shutdown();
   void ClearPanes();
-  // The web page of an item without a note; false while no browser pane exists.
+  // The web page of an item without a note; false when none was shown.
   bool ComposeWebPage(const QString &itemPath);
   void ShowItemFigures(const QString &itemPath);
   QString NodeTimeText(QTreeWidgetItem *node) const;
@@ -288,6 +303,8 @@ class TMainForm : public QMainWindow,
   std::unique_ptr<TVisitHistory> FHistory;
   TOutlineCommands *FOutlineCommands = nullptr;  // a child of this window
   std::unique_ptr<TItemLinks> FItemLinks;
+  // Composes the web pages of items without a note and opens addresses in the browser pane.
+  std::unique_ptr<TWebPageComposer> FWebPage;
   TInstanceChannel *FChannel = nullptr;
   TRecentDocMenu *FRecentDocs = nullptr;  // a child of the window
   QStringList FParameters;

@@ -1,7 +1,10 @@
 #include "TViewerApplication.h"
 
 #include <QIcon>
+#include <QTimer>
+#include <QWindow>
 
+#include <cstdlib>
 #include <memory>
 #include <typeinfo>
 
@@ -9,9 +12,38 @@
 #include "MsgBox.h"
 #include "TDesktopIdentity.h"
 #include "TMainForm.h"
+#include "TMyTreeView.h"
 #include "TTerminationSignals.h"
 
-TViewerApplication::TViewerApplication(int &argc, char **argv) : QApplication(argc, argv) {
+namespace {
+
+// The web engine, loaded later from a module, shares OpenGL contexts with the widgets; Qt
+// needs that said before the application object exists.
+int &ShareOpenGLContexts(int &argc) {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  return argc;
+}
+
+#ifdef OLV_BENCH_HOOKS
+// For the start-up benchmark only: with OLV_BENCH_EXIT_WHEN_SHOWN set, the run ends the moment
+// the window is on the screen showing a document's outline. Shutdown is not part of start-up.
+void ExitWhenShownForBenchmark(TMainForm *form) {
+  if (!qEnvironmentVariableIsSet("OLV_BENCH_EXIT_WHEN_SHOWN")) return;
+  auto *poll = new QTimer(form);
+  QObject::connect(poll, &QTimer::timeout, form, [form] {
+    QWindow *window = form->windowHandle();
+    if (window && window->isExposed() && form->DocumentOpen() &&
+        form->MyTreeView1->topLevelItemCount() > 0)
+      std::_Exit(0);
+  });
+  poll->start(0);
+}
+#endif
+
+}  // namespace
+
+TViewerApplication::TViewerApplication(int &argc, char **argv)
+    : QApplication(ShareOpenGLContexts(argc), argv) {
   SetUpIconTheme();
   TDesktopIdentity::Apply();
 }
@@ -73,6 +105,9 @@ int TViewerApplication::Run(const QStringList &parameters, const QString &engine
     QCoreApplication::quit();
   });
   form->show();
+#ifdef OLV_BENCH_HOOKS
+  ExitWhenShownForBenchmark(form.get());
+#endif
   return QApplication::exec();
 }
 

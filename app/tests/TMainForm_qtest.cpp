@@ -117,7 +117,7 @@ class TMainFormTest : public QObject {
           "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 normal {\\b bold} end\\par}"},
          {"Linked", notes, link("outside.txt"), 1},
          {"LinkedMissing", notes, link("gone.txt"), 1},
-         {"NoNote", "other.txt", "attachment"}}));
+         {"NoNote", "other.dat", "attachment"}}));
   }
 
   void init() {

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include "TViewerFrame.h"
+
+class IWebBrowserControl;
+class QWidget;
+class __TViewerOptions;
+
+// The browser pane: shows the pages that web page composition hands it, in the embedded
+// browser control of the web engine module (loaded when the first pane is made). Hidden at
+// creation; while shown, the link under the pointer goes to the hint line.
+class TFrame_WebBrowser : public TViewerFrame {
+  Q_OBJECT
+
+ public:
+  // options is not owned and outlives the pane. When the web engine module cannot be loaded
+  // the user is told once and the pane stays empty (CppWebBrowser1 null, Navigate false).
+  explicit TFrame_WebBrowser(__TViewerOptions *options, QWidget *parent = nullptr);
+  ~TFrame_WebBrowser() override;
+
+  // Sets Offline and Silent, then starts loading address (a local path, a file: address or a
+  // web address). True once the load started; refused addresses (javascript:, or the network
+  // while offline) give false.
+  bool Navigate(const QString &address, bool offline, bool silent);
+  void NavigateBlank();
+  // Offline from "BrowseOffline", Silent off.
+  void ApplyBrowserOptions();
+  // Showing connects the status text to the hint line; hiding first goes to "about:blank" and
+  // disconnects it.
+  void SetPaneVisible(bool visible);
+
+  bool Offline() const;
+  bool Silent() const;
+  // The address shown or being loaded ("about:blank" when none).
+  QString LocationURL() const;
+
+  void CppWebBrowser1StatusTextChange(const QString &text);
+
+  // The address a composed path or typed address is loaded from.
+  static QUrl AddressToUrl(const QString &address);
+
+  QWidget *Panel1 = nullptr;
+  IWebBrowserControl *CppWebBrowser1 = nullptr;
+
+ private:
+  __TViewerOptions *FOptions;
+  bool FOffline = true;
+  bool FSilent = false;
+};
