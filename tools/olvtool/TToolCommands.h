@@ -18,6 +18,7 @@ class TToolCommands {
     QStringList Positional;
     QStringList Flags;    // options without a value, such as --removed
     QString Manifest, PasswordFile, Pack;
+    QString Scopes, Below;  // null when not given
     bool Help = false;
   };
 
@@ -26,4 +27,5 @@ class TToolCommands {
   static int Build(const TParsed &parsed);
   static int Inspect(const QString &command, const TParsed &parsed);
   static int Text(const TParsed &parsed);
+  static int Find(const TParsed &parsed);
 };
