@@ -111,6 +111,7 @@ TMainForm::TMainForm(const TSetup &setup) : FParameters(setup.parameters) {
   Frame_RTFViewer = new TFrame_RTFViewer(&FOptions, this, Panel_Viewer);
   Panel_Viewer->layout()->addWidget(Frame_RTFViewer);
   FItemText = std::make_unique<TItemText>(FOutline.get(), Frame_RTFViewer, this);
+  FSearch = std::make_unique<TMainSearch>(FOutline.get(), Frame_RTFViewer, &FOptions, SearchWindow());
   SetTextPaneVisible(true);
   connect(MyTreeView1, &TMyTreeView::Changing, this, &TMainForm::MyTreeView1Changing);
   // The tree's own currentItemChanged stays with the selection model it was built with, which
@@ -432,11 +433,14 @@ void TMainForm::AppIdle() {
   if (FShutDown) return;
   if (Panel_Status->HintLine().isEmpty()) SetHintLine(IdleBanner());
   const bool open = DocumentOpen();
-  // Back, forward and the search commands wait for the visit history and the search.
-  for (const char *name : {"Btn_GoBack", "Btn_GoForward", "Btn_FindPrev", "Btn_Find",
-                           "Btn_FindNext", "Btn_About"}) {
+  // Back and forward wait for the visit history.
+  for (const char *name : {"Btn_GoBack", "Btn_GoForward", "Btn_About"}) {
     if (QAction *action = Action(QLatin1String(name))) action->setEnabled(false);
   }
+  const bool searchText = open && !FOptions.SearchText().isEmpty();
+  Action(QStringLiteral("Btn_Find"))->setEnabled(open);
+  Action(QStringLiteral("Btn_FindNext"))->setEnabled(searchText);
+  Action(QStringLiteral("Btn_FindPrev"))->setEnabled(searchText);
   Action(QStringLiteral("Btn_CloseDoc"))->setEnabled(open);
   Action(QStringLiteral("Btn_WebBrowser"))->setEnabled(false);
   Action(QStringLiteral("Btn_RTFViewer"))->setChecked(FTextPaneVisible);
@@ -526,8 +530,11 @@ void TMainForm::PopMenu_FilePopup() {
   const bool open = DocumentOpen();
   Action(QStringLiteral("Menu_Reopen"))->setEnabled(false);
   Action(QStringLiteral("Menu_Close"))->setEnabled(open);
-  for (const char *name : {"Menu_Find", "Menu_FindNext", "Menu_FindPrev", "Menu_MakeExecutable"})
-    Action(QLatin1String(name))->setEnabled(false);
+  Action(QStringLiteral("Menu_MakeExecutable"))->setEnabled(false);
+  const bool searchText = open && !FOptions.SearchText().isEmpty();
+  Action(QStringLiteral("Menu_Find"))->setEnabled(open);
+  Action(QStringLiteral("Menu_FindNext"))->setEnabled(searchText);
+  Action(QStringLiteral("Menu_FindPrev"))->setEnabled(searchText);
 }
 
 void TMainForm::PopMenu_ViewPopup() {
@@ -846,7 +853,7 @@ void TMainForm::NodeDeleted(QTreeWidgetItem *node) {
 }
 
 void TMainForm::ClearFoundList() {
-  // TODO(search): empty the found list.
+  FSearch->ClearFoundList();
   FFoundListChecked = false;
   SetFoundListArea(false);
 }
@@ -885,12 +892,32 @@ void TMainForm::FollowCommandLine(bool loadLast) {
   }
 }
 
+TMainSearch::TWindow TMainForm::SearchWindow() {
+  TMainSearch::TWindow w;
+  w.Window = this;
+  w.FoundListPanel = Panel_FoundList;
+  w.SelectNode = [this](QTreeWidgetItem *node) { MyTreeView1->setCurrentItem(node); };
+  w.FoundListAreaVisible = [this] { return FoundListAreaVisible(); };
+  w.SetFoundListArea = [this](bool visible) {
+    FFoundListChecked = visible;
+    SetFoundListArea(visible);
+  };
+  w.HideFoundList = [this] { Menu_FoundListAreaClick(); };
+  w.ShowAttachmentArea = [this] {
+    if (!AttachmentAreaVisible()) SetAttachmentArea(true);
+  };
+  // LocateAttachment is bound where the attachment list lives.
+  w.CancelRequested = [this] { return FSearchCancelRequested; };
+  w.ClearCancelRequest = [this] { FSearchCancelRequested = false; };
+  return w;
+}
+
 void TMainForm::Menu_OpenClick() { FOutline->Menu_OpenClick(); }
 
 void TMainForm::Menu_CloseClick() { FOutline->Menu_CloseClick(); }
-void TMainForm::Menu_FindClick() {}
-void TMainForm::Menu_FindNextClick() {}
-void TMainForm::Menu_FindPrevClick() {}
+void TMainForm::Menu_FindClick() { FSearch->Menu_FindClick(); }
+void TMainForm::Menu_FindNextClick() { FSearch->Menu_FindNextClick(); }
+void TMainForm::Menu_FindPrevClick() { FSearch->Menu_FindPrevClick(); }
 void TMainForm::Menu_MakeExecutableClick() {}
 void TMainForm::Menu_ExitClick() { close(); }
 void TMainForm::Menu_OptionsClick() {}

@@ -12,6 +12,7 @@
 #include "IOutlineHost.h"
 #include "ITextPaneHost.h"
 #include "TInstanceChannel.h"
+#include "TMainSearch.h"
 #include "TMainStatusBar.h"
 #include "__TViewerOptions.h"
 
@@ -122,6 +123,7 @@ class TMainForm : public QMainWindow,
   // The node time stamp at once, the sub-item counts once pending events have run.
   void UpdateNodeStatus(QTreeWidgetItem *node);
   TItemText *ItemText() const { return FItemText.get(); }
+  TMainSearch *Search() const { return FSearch.get(); }
 
   // The deferred start-up action: the command line, else (with loadLast) the last document.
   void FollowCommandLine(bool loadLast);
@@ -208,6 +210,7 @@ class TMainForm : public QMainWindow,
   void ShowItemFigures(const QString &itemPath);
   QString NodeTimeText(QTreeWidgetItem *node) const;
   void CountSubItems(int request);
+  TMainSearch::TWindow SearchWindow();
 
   // One options object serves the whole window; it holds nothing itself.
   __TViewerOptions FOptions;
@@ -215,6 +218,8 @@ class TMainForm : public QMainWindow,
   std::unique_ptr<TOutline> FOutline;
   // Loads notes into the text pane; holds the name of the file that is an item's note.
   std::unique_ptr<TItemText> FItemText;
+  // The search, the found list and the find dialog.
+  std::unique_ptr<TMainSearch> FSearch;
   TInstanceChannel *FChannel = nullptr;
   QStringList FParameters;
   // Files that live as long as the run, such as an engine extracted from the own package.

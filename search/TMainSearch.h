@@ -5,12 +5,12 @@
 #include <functional>
 
 #include "ISearchHost.h"
+#include "TFrame_FoundList.h"
 #include "TSearchSettings.h"
 #include "__TFoundNode.h"
 
 class QTreeWidgetItem;
 class QWidget;
-class TFrame_FoundList;
 class TFrame_RTFViewer;
 class TOutline;
 class __TViewerOptions;
