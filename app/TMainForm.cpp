@@ -927,7 +927,8 @@ void TMainForm::Menu_AboutClick() {}
 // ---- instance requests ----
 
 bool TMainForm::AcceptsRequests() const {
-  return isEnabled() && !QApplication::activeModalWidget();
+  // A running search lets events run; a request must not close the document under it.
+  return isEnabled() && !QApplication::activeModalWidget() && !(FSearch && FSearch->Busy());
 }
 
 void TMainForm::CloseDocumentRequested() { CloseDocument(); }
