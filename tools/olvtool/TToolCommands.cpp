@@ -367,7 +367,8 @@ int TToolCommands::Find(const TParsed &parsed) {
   };
   try {
     search.Search(settings, below);
-  } catch (const EMyLocaleException &) {
+  } catch (const EMyLocaleException &e) {
+    if (!e.Message().isEmpty()) throw EOlvToolError(e.Message());
     engine.Fail(QStringLiteral("the search stopped at an item that cannot be opened"));
   }
   const bool files = parsed.Flags.contains(QLatin1String("--files"));
