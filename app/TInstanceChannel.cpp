@@ -1,5 +1,7 @@
 #include "TInstanceChannel.h"
 
+#include "TextUtils.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -152,7 +154,7 @@ TInstanceChannel::TAnswer TInstanceChannel::Answer(int message, int wParam, cons
     case MsgHoldsDocument:
       // The size is checked before the path is looked at.
       if (wParam >= MaxPathSize || open.isEmpty()) return TAnswer{};
-      return TAnswer{text.compare(open, Qt::CaseInsensitive) == 0 ? 1 : 0, {}};
+      return TAnswer{MyTools::SameTextAscii(text, open) ? 1 : 0, {}};
     case MsgMayShare:
       return TAnswer{FHost ? FHost->ShareAnswer() : 1, {}};
     case MsgCloseDocument:

@@ -24,12 +24,15 @@
 #include "TAutoRemoveFile.h"
 #include "TAutoTempState.h"
 #include "TCommandLine.h"
+#include "TDlgBox_Options.h"
 #include "TEngineStartup.h"
 #include "TFindEntries.h"
+#include "TFrame_Attachment.h"
 #include "TFrame_RTFViewer.h"
 #include "TItemText.h"
 #include "TMyTreeView.h"
 #include "TOutline.h"
+#include "TRecentDocMenu.h"
 #include "TVSK_DllWrapper.h"
 #include "TextUtils.h"
 
@@ -111,6 +114,8 @@ TMainForm::TMainForm(const TSetup &setup) : FParameters(setup.parameters) {
   Frame_RTFViewer = new TFrame_RTFViewer(&FOptions, this, Panel_Viewer);
   Panel_Viewer->layout()->addWidget(Frame_RTFViewer);
   FItemText = std::make_unique<TItemText>(FOutline.get(), Frame_RTFViewer, this);
+  Frame_Attachment = new TFrame_Attachment(FOutline.get(), &FOptions, this, Panel_Attachment);
+  Panel_Attachment->layout()->addWidget(Frame_Attachment);
   FSearch = std::make_unique<TMainSearch>(FOutline.get(), Frame_RTFViewer, &FOptions, SearchWindow());
   SetTextPaneVisible(true);
   connect(MyTreeView1, &TMyTreeView::Changing, this, &TMainForm::MyTreeView1Changing);
@@ -118,6 +123,8 @@ TMainForm::TMainForm(const TSetup &setup) : FParameters(setup.parameters) {
   // the vetoing tree replaces; its current model's signal is the one that fires.
   connect(MyTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this] { MyTreeView1Change(MyTreeView1->currentItem()); });
+  FRecentDocs = new TRecentDocMenu(
+      &FOptions, [this](const QString &path) { return OpenDocument(path); }, this);
   BuildMenus();
   BuildToolbar();
   SetHintLine(IdleBanner());
@@ -176,6 +183,8 @@ void TMainForm::Shutdown() {
   FItemText.reset();
   delete Frame_RTFViewer;
   Frame_RTFViewer = nullptr;
+  delete Frame_Attachment;
+  Frame_Attachment = nullptr;
   FOutline->SetEngine(nullptr);
   FEngine.reset();  // releases the engine library
   // Only now: a loaded library cannot be removed.
@@ -256,7 +265,7 @@ void TMainForm::BuildMenus() {
                                     QStringLiteral("Select an .olv file or exe+olv file to view"),
                                     QStringLiteral("Ctrl+O"), &TMainForm::Menu_OpenClick));
   auto *reopen = new QMenu(QStringLiteral("Reopen"), this);
-  reopen->setObjectName(QStringLiteral("PopMenu_DocHistory"));
+  reopen->setObjectName(QStringLiteral("PopMenu_Reopen"));
   QAction *reopenItem = PopMenu_File->addMenu(reopen);
   reopenItem->setObjectName(QStringLiteral("Menu_Reopen"));
   reopenItem->setParent(this);
@@ -282,7 +291,7 @@ void TMainForm::BuildMenus() {
                                     &TMainForm::Menu_MakeExecutableClick));
   PopMenu_File->addSeparator();
   PopMenu_File->addAction(NewAction("Menu_Exit", QStringLiteral("&Exit"),
-                                    QStringLiteral("Close the program and exit to Windows"),
+                                    QStringLiteral("Close the program and exit"),
                                     QString(), &TMainForm::Menu_ExitClick));
   connect(PopMenu_File, &QMenu::aboutToShow, this, &TMainForm::PopMenu_FilePopup);
 
@@ -347,6 +356,12 @@ void TMainForm::BuildMenus() {
   PopMenu_ViewPopup();
 }
 
+QMenu *TMainForm::OpenButtonMenu() const {
+  auto *tool = qobject_cast<QToolButton *>(
+      Toolbar971->widgetForAction(Action(QStringLiteral("Btn_OpenDoc"))));
+  return tool ? tool->menu() : nullptr;
+}
+
 void TMainForm::BuildToolbar() {
   Toolbar971 = addToolBar(QStringLiteral("Toolbar971"));
   Toolbar971->setObjectName(QStringLiteral("Toolbar971"));
@@ -371,7 +386,7 @@ void TMainForm::BuildToolbar() {
       {nullptr, nullptr, nullptr, nullptr, nullptr},
       {"Btn_RTFViewer", "Text", "Text Viewer|Open the RTF text viewer", "text-x-generic",
        &TMainForm::Menu_RTFViewerClick},
-      {"Btn_WebBrowser", "Browse", "Web Browser|Invoke the embedded Internet Explorer",
+      {"Btn_WebBrowser", "Browse", "Web Browser|Invoke the embedded web browser",
        "web-browser", &TMainForm::Menu_WebBrowserClick},
       {nullptr, nullptr, nullptr, nullptr, nullptr},
       {"Btn_FindPrev", "", "Search Above", "go-up", &TMainForm::Menu_FindPrevClick},
@@ -413,6 +428,13 @@ void TMainForm::BuildToolbar() {
       auto *menu = new QMenu(this);
       tool->setMenu(menu);
     }
+  }
+  if (QMenu *history = OpenButtonMenu()) {
+    history->setObjectName(QStringLiteral("PopMenu_DocHistory"));
+    connect(history, &QMenu::aboutToShow, this,
+            [this, history] { FRecentDocs->PopMenu_DocHistoryPopup(history); });
+    connect(history, &QMenu::hovered, this,
+            [this](QAction *action) { SetHintLine(action->statusTip()); });
   }
   AppIdle();
 }
@@ -505,6 +527,9 @@ void TMainForm::Menu_OutlineAreaClick() { SetOutlineArea(!OutlineAreaVisible());
 void TMainForm::Menu_AttachmentAreaClick() {
   SetAttachmentArea(!AttachmentAreaVisible());
   FOptions.SetAttachAreaVisible(AttachmentAreaVisible());
+  QTreeWidgetItem *node = MyTreeView1->currentItem();
+  if (AttachmentAreaVisible() && Frame_Attachment && node && DocumentOpen())
+    Frame_Attachment->ListAttachments(TOutline::ItemPath(node));
 }
 
 void TMainForm::Menu_ItemLinkAreaClick() {
@@ -528,7 +553,8 @@ void TMainForm::Menu_WebBrowserClick() { MyTools::MsgBox(QLatin1String(NotAvaila
 
 void TMainForm::PopMenu_FilePopup() {
   const bool open = DocumentOpen();
-  Action(QStringLiteral("Menu_Reopen"))->setEnabled(false);
+  QAction *reopen = Action(QStringLiteral("Menu_Reopen"));
+  reopen->setEnabled(FRecentDocs->FillRecentMenu(reopen->menu()) > 0);
   Action(QStringLiteral("Menu_Close"))->setEnabled(open);
   Action(QStringLiteral("Menu_MakeExecutable"))->setEnabled(false);
   const bool searchText = open && !FOptions.SearchText().isEmpty();
@@ -545,11 +571,23 @@ void TMainForm::PopMenu_ViewPopup() {
   Action(QStringLiteral("Menu_RTFViewer"))->setChecked(FTextPaneVisible);
   Action(QStringLiteral("Menu_WebBrowser"))->setChecked(FBrowserPaneVisible);
   Action(QStringLiteral("Menu_WebBrowser"))->setEnabled(false);
-  for (const char *name : {"Menu_Options", "Menu_WebSite", "Menu_About"})
+  for (const char *name : {"Menu_WebSite", "Menu_About"})
     Action(QLatin1String(name))->setEnabled(false);
 }
 
 void TMainForm::ApplyViewOptions(bool startUp) {
+  ApplyOptionsToPanes();
+  if (startUp) RestoreWindowPlacement();
+}
+
+void TMainForm::ApplyOptionsToPanes() {
+  ApplyOutlineOptions();
+  if (Frame_RTFViewer) Frame_RTFViewer->ApplyTextOptions();
+  if (Frame_Attachment) Frame_Attachment->ApplyAttachmentOptions();
+  // TODO(views): the web, item link and found-list panes, one line each.
+}
+
+void TMainForm::ApplyOutlineOptions() {
   // Qt's tree draws no hierarchy lines, so "TreeLinesVisible" has nothing to switch here.
   FTreeTips = FOptions.TreeTipsVisible();
   const bool rowSelect = FOptions.TreeRowSelVisible();
@@ -571,10 +609,17 @@ void TMainForm::ApplyViewOptions(bool startUp) {
   palette.setColor(QPalette::Text, MyTools::ColorToQColor(MyTools::DecodeFontColor(font, 0)));
   palette.setColor(QPalette::Base, MyTools::ColorToQColor(FOptions.OutlineBkColor()));
   MyTreeView1->setPalette(palette);
-  if (Frame_RTFViewer) Frame_RTFViewer->ApplyTextOptions();
-  // TODO(views): the other panes apply their own options; node icons follow
-  // "TreeIconsVisible" once node icons exist.
-  if (startUp) RestoreWindowPlacement();
+  // TODO(icons): node icons follow "TreeIconsVisible" once node icons exist.
+}
+
+QRect TMainForm::FirstWindowGeometry(const QRect &workArea) {
+  // Seven tenths by three quarters of the work area, never below the designed 573 x 430 unless
+  // the work area itself is smaller; centred.
+  const int width = qMin(workArea.width(), qMax(573, workArea.width() * 7 / 10));
+  const int height = qMin(workArea.height(), qMax(430, workArea.height() * 3 / 4));
+  QRect geometry(0, 0, width, height);
+  geometry.moveCenter(workArea.center());
+  return geometry;
 }
 
 void TMainForm::StoreWindowPlacement() {
@@ -587,8 +632,13 @@ void TMainForm::StoreWindowPlacement() {
 
 void TMainForm::RestoreWindowPlacement() {
   const __TFormPlacement placement = FOptions.MainFormPlacement();
-  if (placement.Left < 0 || placement.Top < 0 || placement.Width <= 0 || placement.Height <= 0)
+  if (placement.Left < 0 || placement.Top < 0 || placement.Width <= 0 || placement.Height <= 0) {
+    // A fresh configuration: a comfortable share of the screen, the outline a third of it.
+    if (screen()) setGeometry(FirstWindowGeometry(screen()->availableGeometry()));
+    const int outlineWidth = qBound(150, width() / 3, 400);
+    Splitter1->setSizes({outlineWidth, qMax(1, width() - outlineWidth)});
     return;
+  }
   move(placement.Left, placement.Top);
   resize(placement.Width, placement.Height);
   if (placement.State == 2) setWindowState(windowState() | Qt::WindowMaximized);
@@ -643,6 +693,15 @@ bool TMainForm::FormShortCut(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::StatusTip) {
+    // A pop-up menu is a window of its own, where status tips stop: the hints of every pop-up
+    // menu of this window are passed on to the hint line here.
+    auto *menu = qobject_cast<QMenu *>(watched);
+    if (menu && menu->parentWidget() && menu->parentWidget()->window() == this) {
+      SetHintLine(static_cast<QStatusTipEvent *>(event)->tip());
+      return true;
+    }
+  }
   if (event->type() == QEvent::ToolTip && watched == MyTreeView1->viewport()) {
     // Tips show a caption that the tree cuts off, and only while "TreeTipsVisible" is set.
     auto *help = static_cast<QHelpEvent *>(event);
@@ -720,7 +779,8 @@ void TMainForm::SetDocumentCaption(const QString &caption, const QString &applic
 
 void TMainForm::ResetPanes() {
   Frame_RTFViewer->Clear();
-  // TODO(views): blank the browser, empty the attachment and item link lists.
+  if (Frame_Attachment) Frame_Attachment->Clear();
+  // TODO(views): blank the browser, empty the item link list.
   Menu_RTFViewerClick();
 }
 
@@ -742,7 +802,8 @@ void TMainForm::MyTreeView1Change(QTreeWidgetItem *node) {
 
 void TMainForm::ClearPanes() {
   Frame_RTFViewer->Clear();
-  // TODO(views): empty the attachment and item link lists.
+  if (Frame_Attachment) Frame_Attachment->Clear();
+  // TODO(views): empty the item link list.
   SetTextPaneVisible(true);
   SetBrowserPaneVisible(false);
 }
@@ -773,7 +834,13 @@ void TMainForm::ShowItem(const QString &itemPath) {
     SetTextPaneVisible(true);
     SetBrowserPaneVisible(false);
   }
-  // TODO(views): fill the attachment and item link lists while their areas are visible.
+  // A hidden attachment area is neither filled nor shown here; "AutoHideAttach" hides it for
+  // an item without files.
+  if (AttachmentAreaVisible() && Frame_Attachment) {
+    const bool listed = Frame_Attachment->ListAttachments(path);
+    if (FOptions.AutoHideAttach() && !listed) SetAttachmentArea(false);
+  }
+  // TODO(views): fill the item link list while its area is visible.
   ShowItemFigures(path);
 }
 
@@ -785,10 +852,12 @@ bool TMainForm::ComposeWebPage(const QString &itemPath) {
 }
 
 void TMainForm::ShowItemFigures(const QString &itemPath) {
-  // No attachment pane exists yet, so the window counts the item's files itself.
-  TFindEntries files;
-  const int count = FOutline->EnumFiles(itemPath, &files, FOptions.ShowRemovedEntries());
-  SetAttachmentStatus(count > 0 ? QString::number(count) + QLatin1Char(' ') : QString());
+  // A visible attachment pane has reported its rows; otherwise the window counts the files.
+  if (!AttachmentAreaVisible() || !Frame_Attachment) {
+    TFindEntries files;
+    const int count = FOutline->EnumFiles(itemPath, &files, FOptions.ShowRemovedEntries());
+    SetAttachmentStatus(count > 0 ? QString::number(count) + QLatin1Char(' ') : QString());
+  }
   // TODO(links): the number of item links from the folder link table.
   SetLinkStatus(QString());
 }
@@ -869,7 +938,13 @@ void TMainForm::DocumentClosed() {
 void TMainForm::FollowCommandLine(bool loadLast) {
   const TCommandLine line = TCommandLine::Parse(FParameters);
   if (line.hasParameters) {
-    if (line.documentPath.isEmpty()) return;
+    if (line.documentPath.isEmpty()) {
+      // A path that names no file is reported rather than met with an empty window.
+      if (!line.missingPaths.isEmpty())
+        MyTools::MsgBox(QStringLiteral("File doesn't exist '") + line.missingPaths.last() +
+                        QLatin1Char('\''));
+      return;
+    }
     if (line.mode == TCommandLine::ViewMode) {
       OpenDocument(line.documentPath);
       return;
@@ -906,10 +981,16 @@ TMainSearch::TWindow TMainForm::SearchWindow() {
   w.ShowAttachmentArea = [this] {
     if (!AttachmentAreaVisible()) SetAttachmentArea(true);
   };
-  // LocateAttachment is bound where the attachment list lives.
+  w.LocateAttachment = [this](const QString &name) {
+    return Frame_Attachment->LocateAttachment(name);
+  };
   w.CancelRequested = [this] { return FSearchCancelRequested; };
   w.ClearCancelRequest = [this] { FSearchCancelRequested = false; };
   return w;
+}
+
+bool TMainForm::ShowItemFileAsText(const QString &fileName) {
+  return FItemText->ShowItemFileAsText(fileName);
 }
 
 void TMainForm::Menu_OpenClick() { FOutline->Menu_OpenClick(); }
@@ -920,7 +1001,21 @@ void TMainForm::Menu_FindNextClick() { FSearch->Menu_FindNextClick(); }
 void TMainForm::Menu_FindPrevClick() { FSearch->Menu_FindPrevClick(); }
 void TMainForm::Menu_MakeExecutableClick() {}
 void TMainForm::Menu_ExitClick() { close(); }
-void TMainForm::Menu_OptionsClick() {}
+void TMainForm::Menu_OptionsClick() {
+  TDlgBox_Options dialog(&FOptions, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  ApplyOptionsToPanes();
+  ShowSelectedItemAfresh();
+}
+
+void TMainForm::ShowSelectedItemAfresh() {
+  QTreeWidgetItem *node = MyTreeView1->currentItem();
+  if (!node) return;
+  const QString itemPath = TOutline::ItemPath(node);
+  MyTreeView1->setCurrentItem(nullptr);
+  if (QTreeWidgetItem *again = FOutline->FindNodeByPath(itemPath))
+    MyTreeView1->setCurrentItem(again);
+}
 void TMainForm::Menu_WebSiteClick() {}
 void TMainForm::Menu_AboutClick() {}
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HintLine.h"
+#include "IAttachmentHost.h"
 #include "IOutlineHost.h"
 #include "ITextPaneHost.h"
 #include "TInstanceChannel.h"
@@ -24,10 +25,12 @@ class QToolBar;
 class QToolButton;
 class QTreeWidgetItem;
 class TAutoRemoveFile;
+class TFrame_Attachment;
 class TFrame_RTFViewer;
 class TItemText;
 class TMyTreeView;
 class TOutline;
+class TRecentDocMenu;
 class TVSK_DllWrapper;
 
 // The single top-level window: it owns the engine, the outline, the panes and the areas they
@@ -37,7 +40,8 @@ class TMainForm : public QMainWindow,
                   public TInstanceHost,
                   public IOutlineHost,
                   public IStatusSink,
-                  public ITextPaneHost {
+                  public ITextPaneHost,
+                  public IAttachmentHost {
   Q_OBJECT
  public:
   // What start-up needs from outside.
@@ -77,7 +81,7 @@ class TMainForm : public QMainWindow,
 
   // Status figures.
   void SetCaretStatus(const QString &text) override;
-  void SetAttachmentStatus(const QString &text);
+  void SetAttachmentStatus(const QString &text) override;
   void SetLinkStatus(const QString &text);
   void SetNodeStatus(const QString &counts, const QString &time);
 
@@ -96,6 +100,13 @@ class TMainForm : public QMainWindow,
   bool BrowserPaneVisible() const { return FBrowserPaneVisible; }
 
   void ApplyViewOptions(bool startUp);
+  // Applies the options to every pane that exists: one line per pane.
+  void ApplyOptionsToPanes();
+  // Selects no node and then the selected one again, so that it is shown with the options now
+  // in force.
+  void ShowSelectedItemAfresh();
+  // The first size and place of the window on a fresh configuration, inside workArea.
+  static QRect FirstWindowGeometry(const QRect &workArea);
   void StoreWindowPlacement();
   void RestoreWindowPlacement();
 
@@ -155,6 +166,8 @@ class TMainForm : public QMainWindow,
   TMyTreeView *MyTreeView1 = nullptr;
   // The text pane, created at start-up in Panel_Viewer.
   TFrame_RTFViewer *Frame_RTFViewer = nullptr;
+  // The attachment pane, created at start-up in Panel_Attachment.
+  TFrame_Attachment *Frame_Attachment = nullptr;
   TMainStatusBar *Panel_Status = nullptr;
   QWidget *Panel_Viewer = nullptr;
   QWidget *Panel_Attachment = nullptr;
@@ -164,6 +177,8 @@ class TMainForm : public QMainWindow,
   QMenu *PopMenu_File = nullptr;
   QMenu *PopMenu_View = nullptr;
   QToolBar *Toolbar971 = nullptr;
+  // The Open button's drop-down of recent documents ("PopMenu_DocHistory").
+  QMenu *OpenButtonMenu() const;
 
   // TInstanceHost
   QString OpenDocumentPath() const override { return DocumentPath(); }
@@ -188,6 +203,11 @@ class TMainForm : public QMainWindow,
   // ITextPaneHost
   QString IdleBannerText() const override { return IdleBanner(); }
 
+  // IAttachmentHost
+  void ShowMenuHint(const QString &text) override { SetHintLine(text); }
+  void ToggleAttachmentArea() override { Menu_AttachmentAreaClick(); }
+  bool ShowItemFileAsText(const QString &fileName) override;
+
  protected:
   bool event(QEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -199,6 +219,7 @@ class TMainForm : public QMainWindow,
   QAction *NewAction(const char *name, const QString &caption, const QString &hint,
                      const QString &shortcut, void (TMainForm::*handler)());
   void PopMenu_FilePopup();
+  void ApplyOutlineOptions();
   void PopMenu_ViewPopup();
   void Panel_StatusDblClick(TMainStatusBar::TPanel panel);
   void BindEngine(const QString &engineFolder);
@@ -221,6 +242,7 @@ class TMainForm : public QMainWindow,
   // The search, the found list and the find dialog.
   std::unique_ptr<TMainSearch> FSearch;
   TInstanceChannel *FChannel = nullptr;
+  TRecentDocMenu *FRecentDocs = nullptr;  // a child of the window
   QStringList FParameters;
   // Files that live as long as the run, such as an engine extracted from the own package.
   std::vector<std::unique_ptr<TAutoRemoveFile>> FRunTempFiles;

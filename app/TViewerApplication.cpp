@@ -7,10 +7,13 @@
 
 #include "EMyLocaleException.h"
 #include "MsgBox.h"
+#include "TDesktopIdentity.h"
 #include "TMainForm.h"
+#include "TTerminationSignals.h"
 
 TViewerApplication::TViewerApplication(int &argc, char **argv) : QApplication(argc, argv) {
   SetUpIconTheme();
+  TDesktopIdentity::Apply();
 }
 
 bool TViewerApplication::notify(QObject *receiver, QEvent *event) {
@@ -50,7 +53,7 @@ void TViewerApplication::ShowStandardException(std::exception_ptr exception) {
 }
 
 int TViewerApplication::Run(const QStringList &parameters, const QString &engineFolder) {
-  QApplication::setApplicationDisplayName(QLatin1String(EntryTitle));
+  // No display name: the toolkit would append it to every caption.
   MyTools::SetApplicationTitle(QLatin1String(EntryTitle));
   std::unique_ptr<TMainForm> form;
   try {
@@ -62,6 +65,13 @@ int TViewerApplication::Run(const QStringList &parameters, const QString &engine
     ShowStandardException(std::current_exception());
     return 1;
   }
+  // A termination signal closes everything as the user would, then ends the loop; the window
+  // goes with form, which closes the document, unloads the engine and removes temporary files.
+  TTerminationSignals terminationSignals;
+  QObject::connect(&terminationSignals, &TTerminationSignals::Received, qApp, [] {
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
+  });
   form->show();
   return QApplication::exec();
 }

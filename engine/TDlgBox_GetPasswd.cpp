@@ -86,11 +86,16 @@ TPasswordDialogHook SetPasswordDialogHook(TPasswordDialogHook hook) {
   return previous;
 }
 
-bool AskPassword(const QString &title, std::string &password) {
+bool AskPassword(const QString &title, std::string &password, const QString &notice) {
   int result = TDlgBox_GetPasswd::mrNone;
   QString typed;
   {
     TDlgBox_GetPasswd dialog(title);
+    if (!notice.isEmpty()) {
+      dialog.Label1->setWordWrap(true);
+      dialog.Label1->setGeometry(64, 2, 242, 30);
+      dialog.Label1->setText(notice + QStringLiteral(" Enter password:"));
+    }
     result = DialogHook() ? DialogHook()(dialog) : dialog.exec();
     typed = dialog.Edit1->text();
   }

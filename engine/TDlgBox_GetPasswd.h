@@ -39,7 +39,8 @@ TPasswordDialogHook SetPasswordDialogHook(TPasswordDialogHook hook);
 // Asks for a password under title. True, with the typed text (UTF-8) in password, when the user
 // confirmed with OK (an empty text included); false, password unchanged, otherwise. The former
 // content of password is wiped before it is replaced.
-bool AskPassword(const QString &title, std::string &password);
+// A notice (a wrong password before, say) stands above the edit in place of the plain prompt.
+bool AskPassword(const QString &title, std::string &password, const QString &notice = QString());
 
 // Overwrites the text's characters with zeros, then empties it.
 void WipeSecret(std::string &text);

@@ -104,6 +104,9 @@ int MsgBox(const QString &text, unsigned flags) {
   QMessageBox box(request.icon, request.caption, text, request.buttons,
                   QApplication::activeWindow());
   box.setWindowModality(Qt::ApplicationModal);
+  if (flags & MsgBoxDefaultButton2)
+    box.setDefaultButton((request.buttons & QMessageBox::No) ? QMessageBox::No
+                                                             : QMessageBox::Cancel);
   if (request.buttons & QMessageBox::Cancel)
     box.setEscapeButton(QMessageBox::Cancel);
   else if (request.buttons & QMessageBox::No)

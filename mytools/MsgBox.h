@@ -19,6 +19,8 @@ enum MsgBoxFlags : unsigned {
   MsgBoxIconQuestion = 0x20,
   MsgBoxIconWarning = 0x30,
   MsgBoxIconInformation = 0x40,
+  // The second button (No of Yes/No and Yes/No/Cancel, Cancel of OK/Cancel) is the default.
+  MsgBoxDefaultButton2 = 0x100,
 };
 
 // What MsgBox returns: the code of the pressed button.

@@ -1,5 +1,7 @@
 #include "ShellTools.h"
 
+#include "MsgBox.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -177,6 +179,33 @@ QIcon FileIcon(const QString& fileName) {
     icon = provider.icon(QFileInfo(fileName).isDir() ? QFileIconProvider::Folder : QFileIconProvider::File);
   }
   return icon;
+}
+
+bool IsProgramFile(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isFile() && (info.permissions() & (QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                                              QFileDevice::ExeOther)))
+    return true;
+  if (info.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0) return true;
+  static const QStringList programTypes{
+      "application/x-executable",     "application/x-sharedlib",  "application/x-pie-executable",
+      "application/x-shellscript",    "application/x-desktop",    "application/x-msdownload",
+      "application/x-ms-dos-executable", "application/x-perl",    "text/x-python",
+      "text/x-python3",               "application/x-ruby",       "application/x-csh",
+      "application/x-java-archive",   "application/vnd.appimage", "application/x-bat"};
+  const QMimeDatabase types;
+  for (const QMimeType& type : {types.mimeTypeForFile(info), types.mimeTypeForFile(
+                                                                 info, QMimeDatabase::MatchExtension)})
+    for (const QString& name : programTypes)
+      if (type.inherits(name)) return true;
+  return false;
+}
+
+bool ConfirmOpenFile(const QString& path) {
+  if (!IsProgramFile(path)) return true;
+  return MsgBox("'" + QFileInfo(path).fileName() + "' is a program or a launcher (" + path +
+                    "). Opening it may run it. Open it anyway?",
+                MsgBoxIconWarning | MsgBoxYesNo | MsgBoxDefaultButton2) == ButtonYes;
 }
 
 QString FileTypeName(const QString& fileName) { return MimeTypeOf(fileName).comment(); }

@@ -48,6 +48,13 @@ bool IsAltDown();
 // The icon and the type name of a file kind, by the file's name (its extension) or, for a file
 // that exists, by its content too. Icons come from the icon theme; when the desktop configures
 // none, Adwaita (or hicolor) is used.
+// Whether a local file would run as a program if the desktop opened it: an executable or
+// script type, a desktop launcher, or a regular file with an exec bit.
+bool IsProgramFile(const QString& path);
+// Before a file from a document is handed to the desktop: true when it may be opened. A
+// program is opened only after the user says yes to a question naming it (No is the default).
+bool ConfirmOpenFile(const QString& path);
+
 QIcon FileIcon(const QString& fileName);
 QString FileTypeName(const QString& fileName);
 

@@ -172,8 +172,12 @@ bool WildcardMatchT(View<C> text, View<C> pattern, bool caseSensitive) {
     p = size_t(at) + segment.size();
     ++next;
   }
+  // The walk may stop at the string's end with segments left: every one of them must be empty,
+  // or "me@" would match "*@*.*".
+  while (next < segments.size() && segments[next].empty()) ++next;
+  if (next < segments.size()) return false;
   if (pattern.back() == C('*')) return true;
-  return next == segments.size() && p == text.size();
+  return p == text.size();
 }
 
 template <typename C>

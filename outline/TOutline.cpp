@@ -1,5 +1,6 @@
 #include "TOutline.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -103,11 +104,15 @@ int32_t TOutline::EnumFiles(const QString &folderPath, TFindEntries *entries,
   return static_cast<int32_t>(entries->FileNames.size());
 }
 
-bool TOutline::OpenDocument(const QString &path) {
-  if (path.isEmpty() || !QFileInfo::exists(path)) {
-    MyTools::MsgBox("File doesn't exist '" + path + "'");
+bool TOutline::OpenDocument(const QString &givenPath) {
+  // A folder or anything else that is not a file is refused before the open document is closed.
+  if (givenPath.isEmpty() || !QFileInfo(givenPath).isFile()) {
+    MyTools::MsgBox("File doesn't exist '" + givenPath + "'");
     return false;
   }
+  // One spelling of a document's path everywhere (history, caption, other viewers' questions),
+  // whatever the working folder was when it was named.
+  const QString path = QDir::cleanPath(QFileInfo(givenPath).absoluteFilePath());
   if (FHost) {
     const IOutlineHost::TOtherHolders holders = FHost->FindOtherHolders(path);
     if (holders.Unshared) {
@@ -143,6 +148,9 @@ bool TOutline::OpenDocument(const QString &path) {
     if (!remembered.isEmpty() && FOptions->LocateLastNode()) {
       if (QTreeWidgetItem *node = FindNodeByPath(remembered)) FTree->setCurrentItem(node);
     }
+    // A document without a remembered item shows its first item rather than an empty pane.
+    if (remembered.isEmpty() && FTree->topLevelItemCount() > 0)
+      FTree->setCurrentItem(FTree->topLevelItem(0));
     if (FOptions) FOptions->AddDocHistory(path, remembered);
     if (FTree->isVisible()) FTree->setFocus();
   }

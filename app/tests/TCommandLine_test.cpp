@@ -51,4 +51,46 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"FolderIsNoDocument", {"@dir"}, TCommandLine::ViewMode, "", true}),
     [](const ::testing::TestParamInfo<TCase> &info) { return info.param.name; });
 
+TEST(CommandLineTest, MissingPathsAreKeptInOrder) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const TCommandLine line =
+      TCommandLine::Parse({"/view", "/no/such.olv", dir.path(), "relative.olv"});
+  EXPECT_EQ(line.missingPaths, QStringList({"/no/such.olv", dir.path(), "relative.olv"}));
+  EXPECT_TRUE(line.documentPath.isEmpty());
+}
+
+struct TInfoCase {
+  const char *name;
+  QStringList arguments;
+  const char *starts;  // "" for no answer
+};
+
+class InfoSwitchTest : public ::testing::TestWithParam<TInfoCase> {};
+
+TEST_P(InfoSwitchTest, AnswersBeforeAnyWindow) {
+  const QString text = TCommandLine::InfoText(GetParam().arguments);
+  const QString starts = QString::fromLatin1(GetParam().starts);
+  if (starts.isEmpty())
+    EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+  else
+    EXPECT_TRUE(text.startsWith(starts)) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InfoSwitchTest,
+    ::testing::Values(TInfoCase{"None", {}, ""},
+                      TInfoCase{"DocumentOnly", {"guide.olv"}, ""},
+                      TInfoCase{"Help", {"--help"}, "Usage: olvview [/view | /toexe] [DOCUMENT]"},
+                      TInfoCase{"ShortHelp", {"-h"}, "Usage: olvview"},
+                      TInfoCase{"Version", {"--version"}, "olvview (Arbora Viewer) "},
+                      TInfoCase{"FirstOneWins", {"guide.olv", "--version", "--help"}, "olvview ("}),
+    [](const ::testing::TestParamInfo<TInfoCase> &info) { return info.param.name; });
+
+TEST(CommandLineTest, HelpNamesEveryParameter) {
+  const QString help = TCommandLine::HelpText();
+  for (const char *word : {"/view", "/toexe", "DOCUMENT", "--help", "--version"})
+    EXPECT_TRUE(help.contains(QLatin1String(word))) << word;
+}
+
 }  // namespace

@@ -73,6 +73,15 @@ class TInstanceChannelTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // A runtime folder of this test's own: one test changes its mode, which must not disturb
+  // other tests running at the same time.
+  void initTestCase() {
+    QVERIFY(FRuntime.isValid());
+    QVERIFY(QFile::setPermissions(FRuntime.path(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(FRuntime.path()));
+  }
+
   void init() {
     QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
     QVERIFY(FDir.isValid());
@@ -87,6 +96,9 @@ class TInstanceChannelTest : public QObject {
     QTest::addColumn<int>("answer");
     QTest::newRow("same path") << "/d/a.olv" << "/d/a.olv" << -1 << 1;
     QTest::newRow("other case") << "/d/a.olv" << "/D/A.OLV" << -1 << 1;
+    // Only ASCII letters fold: other letters of another case are other paths.
+    QTest::newRow("non-ASCII other case") << QString::fromUtf8("/d/\xC3\xA4.olv")
+                                          << QString::fromUtf8("/d/\xC3\x84.olv") << -1 << 0;
     QTest::newRow("other path") << "/d/a.olv" << "/d/b.olv" << -1 << 0;
     QTest::newRow("no document") << "" << "/d/a.olv" << -1 << 0;
     QTest::newRow("size 511") << "/d/a.olv" << "/d/a.olv" << 511 << 1;
@@ -214,6 +226,7 @@ class TInstanceChannelTest : public QObject {
   }
 
  private:
+  QTemporaryDir FRuntime;
   QTemporaryDir FDir;
   QString FDocument;
 };

@@ -1,5 +1,8 @@
+#include <QDesktopServices>
 #include <QDir>
+#include <QMenu>
 #include <QFile>
+#include <QScreen>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -16,10 +19,12 @@
 // The control's header needs its find dialog complete.
 #include "RxFindDialog.h"
 #include "RxRichEdit.h"
+#include "TFrame_Attachment.h"
 #include "TFrame_RTFViewer.h"
 #include "TMainForm.h"
 #include "TMyTreeView.h"
 #include "TOutline.h"
+#include "TDesktopIdentity.h"
 #include "TTempFile.h"
 #include "TViewerApplication.h"
 #include "__TViewerOptions.h"
@@ -63,6 +68,25 @@ void Select(TMainForm &form, const QString &item) {
   form.MyTreeView1->setCurrentItem(node);
   QCOMPARE(form.MyTreeView1->currentItem(), node);
 }
+
+// Records what is handed to the desktop in place of opening it.
+class TUrlRecorder : public QObject {
+  Q_OBJECT
+ public:
+  explicit TUrlRecorder(QList<QUrl> &opened) : FOpened(opened) {
+    for (const char *scheme : {"file", "http", "https", "mailto"})
+      QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "Open");
+  }
+  ~TUrlRecorder() override {
+    for (const char *scheme : {"file", "http", "https", "mailto"})
+      QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+  }
+ public slots:
+  void Open(const QUrl &url) { FOpened << url; }
+
+ private:
+  QList<QUrl> &FOpened;
+};
 
 }  // namespace
 
@@ -205,21 +229,97 @@ class TMainFormTest : public QObject {
     QTest::addColumn<bool>("loadLastFile");
     QTest::addColumn<QStringList>("parameters");
     QTest::addColumn<bool>("opens");
-    QTest::newRow("LoadLastFile set") << true << QStringList() << true;
-    QTest::newRow("LoadLastFile off") << false << QStringList() << false;
-    QTest::newRow("a parameter naming no file") << true << QStringList{"/no/such.olv"} << false;
-    QTest::newRow("only /view") << true << QStringList{"/view"} << false;
+    QTest::addColumn<QString>("report");
+    QTest::newRow("LoadLastFile set") << true << QStringList() << true << "";
+    QTest::newRow("LoadLastFile off") << false << QStringList() << false << "";
+    QTest::newRow("a parameter naming no file")
+        << true << QStringList{"/no/such.olv"} << false << "File doesn't exist '/no/such.olv'";
+    QTest::newRow("a relative path naming no file")
+        << true << QStringList{"/view", "such.olv"} << false << "File doesn't exist 'such.olv'";
+    QTest::newRow("only /view") << true << QStringList{"/view"} << false << "";
   }
   void lastDocumentAtStartUp() {
     QFETCH(bool, loadLastFile);
     QFETCH(QStringList, parameters);
     QFETCH(bool, opens);
+    QFETCH(QString, report);
     __TViewerOptions options;
     options.SetLoadLastFile(loadLastFile);
     options.AddDocHistory(FDocument, QString());
+    MyTools::TMsgBoxRecorder boxes;
     auto form = NewForm(parameters);
     QCoreApplication::processEvents();
     QCOMPARE(form->DocumentPath(), opens ? FDocument : QString());
+    // A path that names no file is reported, not met with an empty window.
+    QCOMPARE(boxes.Texts(), report.isEmpty() ? QStringList() : QStringList{report});
+  }
+
+  void documentWithoutRememberedItemShowsItsFirstItem() {
+    const QString path = FDir.filePath("first.olv");
+    QVERIFY(MakeDocument(path, {"Welcome", "Later"},
+                         {{"Welcome", QLatin1String(TOutline::TextFileName), "Welcome note"}}));
+    auto form = NewForm();
+    form->show();
+    QVERIFY(form->OpenDocument(path));
+    QCOMPARE(TOutline::ItemPath(form->MyTreeView1->currentItem()),
+             QString("\\Organizer\\data\\Welcome\\"));
+    QCOMPARE(PaneText(*form), QString("Welcome note"));
+    // Reopened, it shows the item it was left on.
+    Select(*form, "Later");
+    form->CloseDocument();
+    QVERIFY(form->OpenDocument(path));
+    QCOMPARE(TOutline::ItemPath(form->MyTreeView1->currentItem()),
+             QString("\\Organizer\\data\\Later\\"));
+  }
+
+  void firstWindowGeometry_data() {
+    QTest::addColumn<QRect>("workArea");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("1280 x 800") << QRect(0, 0, 1280, 800) << QRect(192, 100, 896, 600);
+    QTest::newRow("1920 x 1080 below a panel")
+        << QRect(0, 32, 1920, 1048) << QRect(288, 163, 1344, 786);
+    QTest::newRow("800 x 600: the designed size") << QRect(0, 0, 800, 600)
+                                                  << QRect(113, 75, 573, 450);
+    QTest::newRow("smaller than designed") << QRect(0, 0, 500, 400) << QRect(0, 0, 500, 400);
+  }
+  void firstWindowGeometry() {
+    QFETCH(QRect, workArea);
+    QFETCH(QRect, geometry);
+    QCOMPARE(TMainForm::FirstWindowGeometry(workArea), geometry);
+  }
+
+  void freshConfigurationSizesTheWindowToTheScreen() {
+    auto form = NewForm();
+    QVERIFY(form->screen());
+    QCOMPARE(form->size(),
+             TMainForm::FirstWindowGeometry(form->screen()->availableGeometry()).size());
+  }
+
+  void windowCarriesTheApplicationIcon() {
+    TDesktopIdentity::Apply();
+    QCOMPARE(QGuiApplication::desktopFileName(), QString("olvview"));
+    auto form = NewForm();
+    const QList<QSize> sizes = form->windowIcon().availableSizes();
+    for (int size : {16, 32, 48, 256})
+      QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+    // The icon is our own picture: its corner is transparent, its middle not.
+    const QImage image = form->windowIcon().pixmap(QSize(256, 256)).toImage();
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(image.pixel(128, 128)), 255);
+  }
+
+  void texts_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("statusTip");
+    QTest::newRow("Exit") << "Menu_Exit" << "Close the program and exit";
+    QTest::newRow("Browse") << "Btn_WebBrowser" << "Invoke the embedded web browser";
+    QTest::newRow("Options") << "Menu_Options" << "Display options dialog box";
+  }
+  void texts() {
+    QFETCH(QString, action);
+    QFETCH(QString, statusTip);
+    auto form = NewForm();
+    QCOMPARE(form->Action(action)->statusTip(), statusTip);
   }
 
   void missingEngineEndsWithItsMessage() {
@@ -344,6 +444,37 @@ class TMainFormTest : public QObject {
     QVERIFY(options.LinkAreaVisible());
   }
 
+  // The visible area lists the item's files and reports them; "AutoHideAttach" hides it for an
+  // item without files, after which the window counts files itself.
+  void attachmentAreaListsAndHides() {
+    __TViewerOptions options;
+    options.SetAttachAreaVisible(true);
+    auto form = NewForm();
+    form->show();
+    QVERIFY(form->OpenDocument(FNotes));
+    Select(*form, "NoNote");
+    QVERIFY(form->AttachmentAreaVisible());
+    QCOMPARE(form->Frame_Attachment->RowCount(), 1);
+    QCOMPARE(form->Frame_Attachment->Caption(0), QString("other.txt"));
+    QCOMPARE(form->Panel_Status->PanelText(TMainStatusBar::AttachmentStat), QString("1 "));
+    form->Frame_Attachment->SelectRow(0, true);
+    QCOMPARE(form->Panel_Status->PanelText(TMainStatusBar::AttachmentStat), QString("1 / 1 "));
+    // A menu entry's hint reaches the hint line.
+    emit form->Frame_Attachment->PopMenu_Attachments->hovered(form->Frame_Attachment->Menu_Refresh);
+    QCOMPARE(form->Panel_Status->HintLine().trimmed(), QString("Refresh attachments"));
+    Select(*form, "Plain");
+    QVERIFY(!form->AttachmentAreaVisible());
+    QVERIFY(options.AttachAreaVisible());  // hidden for this item, not by the user
+    QCOMPARE(form->Frame_Attachment->RowCount(), 0);
+    // Shown again by the user, the area is filled for the selected item at once.
+    Select(*form, "NoNote");
+    form->Menu_AttachmentAreaClick();
+    QVERIFY(form->AttachmentAreaVisible());
+    QCOMPARE(form->Frame_Attachment->RowCount(), 1);
+    form->Menu_CloseClick();
+    QCOMPARE(form->Frame_Attachment->RowCount(), 0);
+  }
+
   void emptyHintShowsTheBannerWhenIdle() {
     auto form = NewForm();
     QStatusTipEvent tip(QStringLiteral("Close current document"));
@@ -409,6 +540,107 @@ class TMainFormTest : public QObject {
     QVERIFY(!QFile::exists(path));
     // The document was closed first: it heads the history.
     QCOMPARE(__TViewerOptions().LastDocument(), FDocument);
+  }
+
+  // A document is known by one absolute, clean path, whatever the working folder was.
+  void relativePathIsMadeAbsolute() {
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(FDir.path()));
+    auto form = NewForm({"./sample.olv"});
+    QTRY_COMPARE(form->DocumentPath(), FDocument);
+    QCOMPARE(form->windowTitle(), FDocument + " - Arbora Viewer");
+    QCOMPARE(__TViewerOptions().LastDocument(), FDocument);
+    QVERIFY(form->OpenDocument("../" + QFileInfo(FDir.path()).fileName() + "/./sample.olv"));
+    QCOMPARE(form->DocumentPath(), FDocument);
+    QDir::setCurrent(before);
+  }
+
+  // A folder is not a document: refused with the file message, the open document left alone.
+  void folderIsNotADocument() {
+    MyTools::TMsgBoxRecorder boxes;
+    auto form = NewForm({FDir.path()});
+    QCoreApplication::processEvents();
+    QCOMPARE(form->DocumentPath(), QString());
+    QVERIFY(form->OpenDocument(FDocument));
+    boxes.ClearRecord();
+    QVERIFY(!form->OpenDocument(FDir.path()));
+    QCOMPARE(boxes.Texts(), QStringList{"File doesn't exist '" + FDir.path() + "'"});
+    QCOMPARE(form->DocumentPath(), FDocument);
+    QCOMPARE(form->MyTreeView1->topLevelItemCount(), 2);
+  }
+
+  void folderInTheHistoryIsNotOpened() {
+    __TViewerOptions options;
+    options.SetLoadLastFile(true);
+    options.AddDocHistory(FDir.path(), QString());
+    MyTools::TMsgBoxRecorder boxes;
+    auto form = NewForm();
+    QCoreApplication::processEvents();
+    QCOMPARE(form->DocumentPath(), QString());
+    QCOMPARE(boxes.Texts(), QStringList{"File doesn't exist '" + FDir.path() + "'"});
+  }
+
+  // The text pane's keys do nothing without a document, and find nothing in an empty note.
+  void textPaneKeysNeedADocumentAndText_data() {
+    QTest::addColumn<bool>("open");
+    QTest::newRow("no document") << false;
+    QTest::newRow("empty note") << true;
+  }
+  void textPaneKeysNeedADocumentAndText() {
+    QFETCH(bool, open);
+    QList<QUrl> opened;
+    TUrlRecorder recorder(opened);
+    auto form = NewForm();
+    form->show();
+    if (open) {
+      QVERIFY(form->OpenDocument(FNotes));
+      Select(*form, "NoNote");
+    }
+    TRxRichEdit *edit = form->Frame_RTFViewer->RxRichEdit1;
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_F3, Qt::ShiftModifier);
+    QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(edit, Qt::Key_Enter, Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier);
+    QCoreApplication::processEvents();
+    for (QWidget *widget : QApplication::topLevelWidgets())
+      QVERIFY2(!widget->isVisible() || widget == form.get(), qPrintable(widget->objectName()));
+    QCOMPARE(opened, QList<QUrl>());
+  }
+
+  // Pop-up menus are windows of their own; their hints still reach the hint line.
+  void popupMenuHintsReachTheHintLine() {
+    auto form = NewForm();
+    form->show();
+    QMenu *menu = form->Frame_RTFViewer->findChild<QMenu *>("PopMenu_RTF");
+    QVERIFY(menu);
+    QAction *find = form->Frame_RTFViewer->findChild<QAction *>("Menu_FindText");
+    QVERIFY(find);
+    find->showStatusText(menu);
+    QCOMPARE(form->Panel_Status->HintLine().trimmed(), QString("Search the text for a word"));
+  }
+
+  // A note's link to a program is not handed to the desktop without the user's yes.
+  void noteLinkToAProgramAsksFirst() {
+    const QString script = FDir.filePath("run-me.sh");
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\necho hi\n");
+    file.close();
+    QList<QUrl> opened;
+    TUrlRecorder recorder(opened);
+    auto form = NewForm();
+    MyTools::TMsgBoxRecorder boxes(MyTools::ButtonNo);
+    form->ShellOpen(QUrl::fromLocalFile(script).toString());
+    QCOMPARE(boxes.Count(), 1);
+    QVERIFY(boxes.Texts().first().contains("run-me.sh"));
+    QCOMPARE(opened, QList<QUrl>());
+    boxes.SetDefaultAnswer(MyTools::ButtonYes);
+    form->ShellOpen(QUrl::fromLocalFile(script).toString());
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(script)});
+    // Other links open without a question.
+    form->ShellOpen(QUrl::fromLocalFile(FDir.filePath("outside.txt")).toString());
+    QCOMPARE(boxes.Count(), 2);
+    QCOMPARE(opened.size(), 2);
   }
 
  private:

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <memory>
 
+#include "MsgBox.h"
 #include "PasswordCallback.h"
+#include "ShowEngineError.h"
 #include "TDlgBox_GetPasswd.h"
 #include "TVSK_DllWrapper.h"
 
@@ -237,6 +239,51 @@ class TPasswordCallbackTest : public QObject {
       QCOMPARE(doc, vsk_handle(0));
       QCOMPARE(answers.Captions.size(), 1);
     }
+  }
+
+  // The engine asks again after a wrong password: the prompt says so and counts the tries left;
+  // what the engine then reports reaches the box as a sentence.
+  void WrongPasswordsAreToldAndCounted() {
+    QTemporaryDir dir;
+    const TVSK_DllWrapper dll(OLV_ENGINE_PATH);
+    const QByteArray path = dir.filePath("locked.olv").toUtf8();
+    vsk_handle doc = dll.vsk_open_ex(path.constData(), VSK_MODE_CREATE, nullptr, 0);
+    QVERIFY(doc != 0);
+    QVERIFY(dll.vsk_get_folder(doc, "\\Organizer\\data\\Diary\\", 1) != 0);
+    QVERIFY(dll.vsk_entry_sethint(dll.vsk_get_folder(doc, "\\Organizer\\data\\Diary\\", 0), "Diary"));
+    QVERIFY(dll.vsk_set_folderpasswd(doc, "\\Organizer\\data\\Diary\\", "key"));
+    QVERIFY(dll.vsk_set_passwd(doc, "open sesame"));
+    QVERIFY(dll.vsk_save(doc));
+    dll.vsk_close(doc);
+
+    TDialogAnswers answers;
+    QStringList prompts;
+    answers.During = [&](TDlgBox_GetPasswd &dialog) { prompts << dialog.Label1->text(); };
+    answers.Answers = {{TDlgBox_GetPasswd::mrOk, "a"}, {TDlgBox_GetPasswd::mrOk, "b"},
+                       {TDlgBox_GetPasswd::mrOk, "c"}};
+    MyTools::TMsgBoxRecorder boxes;
+    QCOMPARE(dll.vsk_open_ex(path.constData(), VSK_MODE_READONLY, &PasswordCallback, 0), vsk_handle(0));
+    QCOMPARE(prompts, (QStringList{"Enter password:", "Wrong password, 2 tries left. Enter password:",
+                                   "Wrong password, 1 try left. Enter password:"}));
+    QVERIFY(ShowEngineError(&dll));
+    QVERIFY2(boxes.Texts().last().startsWith("Wrong password for"), qPrintable(boxes.Texts().last()));
+
+    // Once the event loop has run, the next request is a fresh one; a wrong answer then a right
+    // one opens the document.
+    QCoreApplication::processEvents();
+    prompts.clear();
+    answers.Answers = {{TDlgBox_GetPasswd::mrOk, "x"}, {TDlgBox_GetPasswd::mrOk, "open sesame"}};
+    doc = dll.vsk_open_ex(path.constData(), VSK_MODE_READONLY, &PasswordCallback, 0);
+    QVERIFY(doc != 0);
+    QCOMPARE(prompts, (QStringList{"Enter password:", "Wrong password, 2 tries left. Enter password:"}));
+
+    // Cancelling an item's password: the item's title in a sentence.
+    QCoreApplication::processEvents();
+    answers.Answers.clear();
+    QCOMPARE(dll.vsk_get_folder(doc, "\\Organizer\\data\\Diary\\", 0), vsk_handle(0));
+    QVERIFY(ShowEngineError(&dll));
+    QCOMPARE(boxes.Texts().last(), QString("No password was given for the item \"Diary\""));
+    dll.vsk_close(doc);
   }
 };
 

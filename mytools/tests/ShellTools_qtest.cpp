@@ -2,9 +2,12 @@
 
 #include "ShellTools.h"
 
+#include "MsgBox.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QMimeDatabase>
 #include <QTemporaryDir>
 
 using namespace MyTools;
@@ -104,19 +107,59 @@ private slots:
   }
 
   void fileIconsAndTypeNames() {
-    const QString text = FileTypeName("a.TXT");
-    const QString html = FileTypeName("page.html");
-    QVERIFY(!text.isEmpty());
-    QVERIFY(!html.isEmpty());
-    QVERIFY(text != html);
-    const QIcon textIcon = FileIcon("a.txt");
-    const QIcon imageIcon = FileIcon("a.png");
-    QVERIFY(!textIcon.isNull());
-    QVERIFY(!imageIcon.isNull());
-    QVERIFY(!textIcon.name().isEmpty());
-    QVERIFY(textIcon.name() != imageIcon.name());
+    // Type names are the MIME types' comments, found by extension without regard to case.
+    const QMimeDatabase types;
+    QCOMPARE(FileTypeName("a.TXT"), types.mimeTypeForName("text/plain").comment());
+    QCOMPARE(FileTypeName("page.html"), types.mimeTypeForName("text/html").comment());
+    QVERIFY(FileTypeName("a.TXT") != FileTypeName("page.html"));
+    // Icons come from the theme by type, the generic icon of the type's family standing in.
+    const QStringList textNames{"text-plain", "text-x-generic"};
+    const QStringList imageNames{"image-png", "image-x-generic"};
+    QVERIFY2(textNames.contains(FileIcon("a.txt").name()), qPrintable(FileIcon("a.txt").name()));
+    QVERIFY2(imageNames.contains(FileIcon("a.png").name()), qPrintable(FileIcon("a.png").name()));
     QVERIFY(!FileIcon(QDir::tempPath()).isNull());
     QVERIFY(!FileIcon("no-extension").isNull());
+  }
+
+  void programFiles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("exec");
+    QTest::addColumn<bool>("program");
+    QTest::newRow("text") << "notes.txt" << QByteArray("just text\n") << false << false;
+    QTest::newRow("picture") << "a.png" << QByteArray("\x89PNG\r\n\x1a\n") << false << false;
+    QTest::newRow("text with exec bit") << "notes.txt" << QByteArray("x") << true << true;
+    QTest::newRow("script by content") << "setup" << QByteArray("#!/bin/sh\necho hi\n") << false << true;
+    QTest::newRow("script by name") << "run.sh" << QByteArray("echo hi\n") << false << true;
+    QTest::newRow("launcher") << "app.Desktop" << QByteArray("[Desktop Entry]\n") << false << true;
+    QTest::newRow("program") << "tool" << QByteArray("\x7f" "ELF\x02\x01\x01") << false << true;
+  }
+
+  void programFiles() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, exec);
+    QFETCH(bool, program);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (exec) mode |= QFileDevice::ExeOwner;
+    QVERIFY(file.setPermissions(mode));
+    QCOMPARE(IsProgramFile(file.fileName()), program);
+
+    // A program is opened only after a question that names it, with No as its default.
+    MyTools::TMsgBoxRecorder boxes(MyTools::ButtonNo);
+    QCOMPARE(ConfirmOpenFile(file.fileName()), !program);
+    QCOMPARE(boxes.Count(), program ? 1 : 0);
+    if (program) {
+      QVERIFY(boxes.Texts().first().contains(name));
+      QVERIFY(boxes.Boxes().first().flags & MyTools::MsgBoxDefaultButton2);
+      boxes.SetDefaultAnswer(MyTools::ButtonYes);
+      QVERIFY(ConfirmOpenFile(file.fileName()));
+    }
   }
 
   void keyStatesAndTimes() {

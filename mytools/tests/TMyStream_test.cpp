@@ -326,6 +326,7 @@ TEST(EMyLocaleException, LongParametersAreCut) {
   const std::string longName(10000, 'n');
   try {
     MyTools::RaiseLocaleException("X.Y", "m", "w", "", "Name = %s", longName.c_str());
+    ADD_FAILURE() << "RaiseLocaleException returned";
   } catch (const EMyLocaleException &e) {
     EXPECT_EQ(e.Parameters().size(), MyTools::MaxErrorParametersLength);
     EXPECT_TRUE(e.Parameters().startsWith("Name = nnn"));

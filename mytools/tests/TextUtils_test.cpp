@@ -41,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UrlCase{"word", true, "http://www.word.com"},
                     UrlCase{"example.org/page", true, "http://example.org/page"},
                     UrlCase{"a.b@host", true, "http://a.b@host"},
+                    UrlCase{"name@", true, "http://www.name@.com"},
                     UrlCase{"Mailto:x@y", true, "Mailto:x@y"},
                     UrlCase{"https://x", true, "https://x"},
                     UrlCase{"wais://x", true, "wais://x"},
@@ -67,6 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(WildcardCase{"me@host.org", "*@*.*", false, true},
                     WildcardCase{"me.host.org", "*@*.*", false, false},
                     WildcardCase{"me.x@host", "*@*.*", false, false},
+                    WildcardCase{"me@", "*@*.*", false, false},
+                    WildcardCase{"me@host", "*@*.*", false, false},
+                    WildcardCase{"abc", "abc*", true, true},
+                    WildcardCase{"ab", "ab*c*", true, false},
                     WildcardCase{"axb", "a*b", true, true}, WildcardCase{"ab", "a*b", true, true},
                     WildcardCase{"ba", "a*b", true, false}, WildcardCase{"a", "a*b", true, false},
                     WildcardCase{"abc", "a*b", true, false},
@@ -204,10 +209,14 @@ TEST(FontTest, EncodesAndDecodes) {
 }
 
 TEST(FontTest, MissingFieldsGiveDefaults) {
-  for (const char* description : {"", "Verdana", ",", "Verdana,,", ",,,"}) {
+  const std::pair<const char*, const char*> cases[] = {{"", "MS Sans Serif"},
+                                                        {"Verdana", "Verdana"},
+                                                        {",", "MS Sans Serif"},
+                                                        {"Verdana,,", "Verdana"},
+                                                        {",,,", "MS Sans Serif"}};
+  for (const auto& [description, expectedFace] : cases) {
     SCOPED_TRACE(description);
-    const QString face = DecodeFontFace(description, "MS Sans Serif");
-    EXPECT_TRUE(face == "Verdana" || face == "MS Sans Serif");
+    EXPECT_EQ(DecodeFontFace(description, "MS Sans Serif"), QString(expectedFace));
     EXPECT_EQ(DecodeFontSize(description, 8), 8);
     EXPECT_EQ(DecodeFontColor(description, clBlack), clBlack);
     TFontStyles styles = fsUnderline;

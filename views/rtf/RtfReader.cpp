@@ -1,6 +1,8 @@
 #include "RtfReader.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QStringDecoder>
 #include <QTextDocument>
 #include <QUrl>
@@ -13,6 +15,25 @@ namespace {
 // Document units are pixels at 96 dots per inch; RTF measures in twips.
 constexpr double kTwipsPerPixel = 15.0;
 constexpr int kMaxImageSide = 4096;
+// A picture's header may claim any size; more pixels than this are read scaled down (where the
+// format allows) or not at all, so a few bytes cannot claim gigabytes.
+constexpr qint64 kMaxPicturePixels = qint64(kMaxImageSide) * kMaxImageSide;
+
+QImage DecodePicture(const QByteArray &data, const char *format) {
+  QBuffer buffer;
+  buffer.setData(data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, format);
+  const QSize claimed = reader.size();
+  if (!claimed.isValid() || claimed.isEmpty()) return QImage();
+  if (qint64(claimed.width()) * claimed.height() > kMaxPicturePixels) {
+    if (!reader.supportsOption(QImageIOHandler::ScaledSize)) return QImage();
+    reader.setScaledSize(claimed.scaled(kMaxImageSide, kMaxImageSide, Qt::KeepAspectRatio));
+  }
+  QImage image;
+  if (!reader.read(&image)) return QImage();
+  return image;
+}
 const char16_t kReplacement = 0xFFFD;
 
 enum class Word {
@@ -1064,7 +1085,7 @@ void TRtfReader::FinishPicture() {
   QTextImageFormat format;
   QImage image;
   if (picture.type != Picture::Type::Unknown && !picture.data.isEmpty())
-    image = QImage::fromData(picture.data, picture.type == Picture::Type::Png ? "PNG" : "JPG");
+    image = DecodePicture(picture.data, picture.type == Picture::Type::Png ? "PNG" : "JPG");
 
   double width = image.isNull() ? 0 : image.width();
   double height = image.isNull() ? 0 : image.height();

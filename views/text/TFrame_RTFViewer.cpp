@@ -4,11 +4,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <exception>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "ITextPaneHost.h"
 #include "MsgBox.h"
@@ -20,8 +26,38 @@
 
 namespace {
 
+enum class TNoteRead { Read, Failed, TooLarge };
+
+// Reads a regular file, at most the size it had when it was opened (a file that grows meanwhile
+// or claims size 0, as special files do, is not read beyond that). Never waits for a writer.
+TNoteRead ReadNoteFile(const QString &path, QByteArray &data, qint64 &size) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return TNoteRead::Failed;
+  struct stat st {};
+  TNoteRead result = TNoteRead::Failed;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    size = st.st_size;
+    if (size > TFrame_RTFViewer::MaxNoteBytes) {
+      result = TNoteRead::TooLarge;
+    } else {
+      data.resize(qsizetype(size));
+      qint64 done = 0;
+      while (done < size) {
+        const ssize_t count = ::read(fd, data.data() + done, size_t(size - done));
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        done += count;
+      }
+      data.truncate(qsizetype(done));
+      result = done == size ? TNoteRead::Read : TNoteRead::Failed;
+    }
+  }
+  ::close(fd);
+  return result;
+}
+
 bool StartsWithNoCase(const QString &text, QLatin1StringView prefix) {
-  return text.startsWith(prefix, Qt::CaseInsensitive);
+  return MyTools::StartsWithAscii(text, QString(prefix));
 }
 
 }  // namespace
@@ -141,15 +177,31 @@ void TFrame_RTFViewer::ResetTextFormat() {
   RxRichEdit1->SetDefaultAttributes(font, MyTools::ColorToQColor(colour));
 }
 
+void TFrame_RTFViewer::ReportNoteTooLarge(qint64 size) {
+  MyTools::MsgBox(QStringLiteral("The note is %1 bytes long, more than the %2 MiB a note may "
+                                 "have, and is not shown.")
+                      .arg(size)
+                      .arg(MaxNoteBytes / (1024 * 1024)));
+}
+
 bool TFrame_RTFViewer::LoadTextFile(const QString &path) {
   if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
+  QByteArray data;
+  qint64 size = 0;
+  const TNoteRead read = ReadNoteFile(path, data, size);
+  if (read == TNoteRead::TooLarge) {
+    ReportNoteTooLarge(size);
+    return true;
+  }
   // The control's reader interprets RTF whatever the plain-text setting; plain text only
   // changes what is shown of it.
-  bool loaded = false;
-  try {
-    loaded = RxRichEdit1->LoadFromFile(path);
-  } catch (const std::exception &) {
-    loaded = false;
+  bool loaded = read == TNoteRead::Read;
+  if (loaded) {
+    try {
+      RxRichEdit1->LoadFromData(data);
+    } catch (const std::exception &) {
+      loaded = false;
+    }
   }
   if (!loaded) MyTools::MsgBox(QStringLiteral("Fails to load text file."));
   return true;

@@ -21,6 +21,8 @@ namespace {
 // A link file is a few short lines; a longer line is cut here, which keeps a hostile entry from
 // filling the memory and cannot change how a line begins.
 constexpr qsizetype kMaxLineLength = 64 * 1024;
+// A link file larger than this is no link file; it is not exported to be read.
+constexpr int32_t kMaxLinkFileSize = 1024 * 1024;
 
 // Exports file to a fresh temporary file whose removal removal takes over; the path, or empty
 // when no temporary name could be had or the export failed.
@@ -116,10 +118,17 @@ bool TItemText::ShowItemText(const QString &itemPath) {
   // Declared before the load so that the copy is deleted only after the control has read it.
   std::unique_ptr<TAutoRemoveFile> removal;
   QString diskPath;
-  if (IsLinkedFile(dll, file))
+  if (IsLinkedFile(dll, file)) {
     diskPath = GetLinkTarget(dll, file);  // the outside file is read where it lies
-  else
+  } else {
+    // A small document can hold a note that unpacks to gigabytes: its size is known before.
+    const int32_t size = dll->vsk_file_getsize(file, 0);
+    if (size > TFrame_RTFViewer::MaxNoteBytes) {
+      TFrame_RTFViewer::ReportNoteTooLarge(size);
+      return true;
+    }
     diskPath = ExportToTemp(*dll, file, removal);
+  }
   return FPane->LoadTextFile(diskPath);
 }
 
@@ -147,7 +156,8 @@ bool TItemText::IsLinkedFile(const TVSK_DllWrapper *dll, vsk_handle file) {
 }
 
 QString TItemText::GetLinkTarget(const TVSK_DllWrapper *dll, vsk_handle file) {
-  if (!IsLinkedFile(dll, file)) return QString();
+  if (!IsLinkedFile(dll, file) || dll->vsk_file_getsize(file, 0) > kMaxLinkFileSize)
+    return QString();
   std::unique_ptr<TAutoRemoveFile> removal;
   const QString copy = ExportToTemp(*dll, file, removal);
   if (copy.isEmpty()) return QString();
@@ -162,7 +172,8 @@ QString TItemText::GetLinkTarget(const TVSK_DllWrapper *dll, vsk_handle file) {
 
 bool TItemText::ReadLinkFile(const TVSK_DllWrapper *dll, vsk_handle file, __TLinkFileInfo *info,
                              QString &target) {
-  if (!dll || file == 0 || !info) return false;
+  if (!dll || file == 0 || !info || dll->vsk_file_getsize(file, 0) > kMaxLinkFileSize)
+    return false;
   std::unique_ptr<TAutoRemoveFile> removal;
   const QString copy = ExportToTemp(*dll, file, removal);
   if (copy.isEmpty()) return false;

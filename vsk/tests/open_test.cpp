@@ -43,7 +43,7 @@ void readEverything(vsk_handle doc, const TempDir &out) {
       << E().lastError();
   EXPECT_EQ(readFileBytes(target), kNote);
   EXPECT_GT(E().vsk_get_blockcount(doc), 0);
-  EXPECT_GE(E().vsk_get_streamsize(doc), 0);
+  EXPECT_GT(E().vsk_get_streamsize(doc), 0);
 }
 
 TEST(OpenTest, ReadOnlyModeLeavesFileAndFolderUntouched) {
@@ -220,7 +220,9 @@ TEST(OpenTest, StatisticsDescribeTheDatabase) {
   int32_t blocks = E().vsk_get_blockcount(doc), total = E().vsk_get_totalsize(doc);
   EXPECT_EQ(static_cast<size_t>(total), readFileBytes(path).size());
   EXPECT_EQ(total % blocks, 0);
-  EXPECT_GE(E().vsk_get_fragmentsize(doc), 0);
+  // Free pages, as SQLite itself counts them.
+  const int64_t freePages = std::stoll(shellOutput("sqlite3 '" + path + "' 'PRAGMA freelist_count'"));
+  EXPECT_EQ(E().vsk_get_fragmentsize(doc), freePages * (total / blocks));
   EXPECT_LT(E().vsk_get_streamsize(doc), 300000);  // packed content
   EXPECT_GT(E().vsk_get_streamsize(doc), 0);
   E().vsk_close(doc);

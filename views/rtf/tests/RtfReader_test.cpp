@@ -285,6 +285,24 @@ TEST(RtfReaderTest, PicturesShownOrPlaceheld) {
       document->resource(QTextDocument::ImageResource, QUrl(emf.toImageFormat().name())).isValid());
 }
 
+TEST(RtfReaderTest, PictureClaimingHugeSizeIsNotDecodedInFull) {
+  // A valid PNG header that claims 100,000 x 100,000 pixels, followed by a few bytes of data.
+  const QByteArray note =
+      "{\\rtf1 a{\\pict\\pngblip "
+      "89504e470d0a1a0a0000000d49484452000186a0000186a0080200000027309c9f0000000d49444154789c6360"
+      "1805c40200012c0001078ac62e0000000049454e44ae426082}b}";
+  auto document = ReadNote(note);
+  EXPECT_EQ(Text(*document), u"a\ufffcb"_qs);
+  const QTextCharFormat picture = FormatOf(*document, u"\ufffc"_qs);
+  ASSERT_TRUE(picture.isImageFormat());
+  const QVariant resource =
+      document->resource(QTextDocument::ImageResource, QUrl(picture.toImageFormat().name()));
+  ASSERT_EQ(resource.typeId(), QMetaType::QImage);
+  const QImage shown = resource.value<QImage>();
+  EXPECT_LE(qint64(shown.width()) * shown.height(), qint64(4096) * 4096);
+  EXPECT_LE(picture.toImageFormat().width(), 4096);
+}
+
 TEST(RtfReaderTest, DisplayedTextMatchesDocumentPositions) {
   // Searches select what they find by position, so each character must stand at its position.
   auto document = ReadNote(Fixture("word_hyperlink_table.rtf"));

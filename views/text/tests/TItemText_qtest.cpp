@@ -4,6 +4,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QtTest>
+
+#include <sys/stat.h>
 #include <memory>
 
 #include "HintLine.h"
@@ -50,6 +52,8 @@ QStringList TempFiles() {
   return QDir(MyTools::TempFolder()).entryList({"~zq*"}, QDir::Files | QDir::Hidden);
 }
 
+constexpr qint64 kLargeSize = qint64(3) * 1024 * 1024 * 1024;
+
 const QByteArray kRichNote =
     "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 normal {\\b bold} end\\par}";
 
@@ -84,6 +88,13 @@ class TItemTextTest : public QObject {
     ok = ok &&
          doc.AddFile("LinkedMissing", TOutline::TextFileName, LinkTo(Dir->filePath("gone.txt")), 1);
     ok = ok && doc.AddFile("LinkedEmpty", TOutline::TextFileName, "URL=file://\r\n", 1);
+    // Notes that must not be read whole: a large outside file, a FIFO nobody writes to, a
+    // special file that claims size 0, and a stored note that unpacks past the bound.
+    ok = ok && doc.AddFile("LinkedLarge", TOutline::TextFileName, LinkTo(Dir->filePath("large.txt")), 1);
+    ok = ok && doc.AddFile("LinkedFifo", TOutline::TextFileName, LinkTo(Dir->filePath("fifo")), 1);
+    ok = ok && doc.AddFile("LinkedProc", TOutline::TextFileName, LinkTo("/proc/self/status"), 1);
+    ok = ok && doc.AddFile("StoredLarge", TOutline::TextFileName,
+                           QByteArray(int(TFrame_RTFViewer::MaxNoteBytes) + 1, 'a'));
     ok = ok && doc.AddItem("NoNote", "No note");
     ok = ok && doc.AddFile("NoNote", "other.txt", "Attachment text");
     ok = ok && doc.AddFile("Locked", TOutline::TextFileName, "Locked note");
@@ -183,6 +194,34 @@ class TItemTextTest : public QObject {
     QCOMPARE(boxes.Count(), 0);
     const QStringList hints = retrieved ? QStringList{"Retrieving text ...", ""} : QStringList{};
     QCOMPARE(Status.Hints, hints);
+  }
+
+  void BoundedNotes_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("message");  // the box, empty for none
+    const QString tooLarge = "The note is %1 bytes long, more than the 64 MiB a note may have, "
+                             "and is not shown.";
+    QTest::newRow("large outside file") << "LinkedLarge" << true << tooLarge.arg(kLargeSize);
+    QTest::newRow("FIFO") << "LinkedFifo" << false << "";
+    QTest::newRow("special file of size 0") << "LinkedProc" << true << "";
+    QTest::newRow("stored note past the bound")
+        << "StoredLarge" << true << tooLarge.arg(TFrame_RTFViewer::MaxNoteBytes + 1);
+  }
+  void BoundedNotes() {
+    QFETCH(QString, item);
+    QFETCH(bool, shown);
+    QFETCH(QString, message);
+    // Sparse: the size is claimed, the disk holds nothing.
+    QFile large(Dir->filePath("large.txt"));
+    QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(kLargeSize));
+    large.close();
+    const QByteArray fifo = QFile::encodeName(Dir->filePath("fifo"));
+    if (!QFileInfo::exists(Dir->filePath("fifo"))) QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    MyTools::TMsgBoxRecorder boxes;
+    QCOMPARE(Text->ShowItemText(QString::fromUtf8(TTestDocument::ItemPath(item))), shown);
+    QCOMPARE(PaneText(), QString());
+    QCOMPARE(boxes.Texts(), message.isEmpty() ? QStringList() : QStringList{message});
   }
 
   void DefaultTextFormat_data() {

@@ -1,0 +1,109 @@
+#include "AttachmentRules.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QStringList>
+
+namespace AttachmentRules {
+
+namespace {
+
+// The locale's long time format without its time zone: engine times carry none.
+QString LongTimeFormat() {
+  static const QString format = [] {
+    const QString full = QLocale().timeFormat(QLocale::LongFormat);
+    QString result;
+    bool quoted = false;
+    for (const QChar c : full) {
+      if (c == QLatin1Char('\'')) quoted = !quoted;
+      if (!quoted && c == QLatin1Char('t')) continue;
+      result += c;
+    }
+    return result.simplified();
+  }();
+  return format;
+}
+
+}  // namespace
+
+QString RatioText(qint64 size, qint64 packed) {
+  const qint64 saved = size > 0 ? static_cast<qint64>(double(packed) * 100.0 / double(size)) : 0;
+  return QString::number(100 - saved) + QStringLiteral(" %");
+}
+
+QString TimeText(const QDate &date, const QTime &time) {
+  if (!date.isValid()) return QString();
+  // The user's locale, read once: a listing formats two times per row.
+  static const QLocale locale;
+  QString text = locale.toString(date, QLocale::ShortFormat) + QLatin1Char(' ');
+  if (time.isValid()) text += locale.toString(time, LongTimeFormat());
+  return text;
+}
+
+QString TimeText(const QDateTime &localTime) {
+  return TimeText(localTime.date(), localTime.time());
+}
+
+QString EngineTimeText(const vsk_time &time) {
+  // Milliseconds are left out, as the list shows seconds.
+  return TimeText(QDate(time.year, time.month, time.day),
+                  QTime(time.hour, time.minute, time.second));
+}
+
+bool IsPlainFileName(const QString &name) {
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+  for (const QChar c : name) {
+    if (c == QLatin1Char('\\') || c == QLatin1Char('/') || c == QLatin1Char(':') ||
+        c == QChar(0))
+      return false;
+  }
+  return true;
+}
+
+QString JoinEnginePath(const QString &folder, const QString &name) {
+  QString left = folder;
+  while (left.endsWith(QLatin1Char('\\'))) left.chop(1);
+  QString right = name;
+  while (right.startsWith(QLatin1Char('\\'))) right.remove(0, 1);
+  return left + QLatin1Char('\\') + right;
+}
+
+bool IsProgramFile(const QString &diskPath) {
+  static const QStringList kProgramTypes = {
+      QStringLiteral("application/x-executable"),   QStringLiteral("application/x-sharedlib"),
+      QStringLiteral("application/x-shellscript"),  QStringLiteral("application/x-desktop"),
+      QStringLiteral("application/x-ms-dos-executable"), QStringLiteral("application/x-msdownload"),
+      QStringLiteral("application/x-msi"),          QStringLiteral("application/x-ms-shortcut"),
+      QStringLiteral("application/x-java-archive"), QStringLiteral("application/x-bat"),
+      QStringLiteral("application/vnd.appimage"),   QStringLiteral("application/x-pie-executable"),
+  };
+  // Kinds the desktop may run although their type says otherwise here.
+  static const QStringList kProgramExtensions = {
+      QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat"), QStringLiteral("cmd"),
+      QStringLiteral("scr"), QStringLiteral("pif"), QStringLiteral("msi"), QStringLiteral("lnk"),
+      QStringLiteral("vbs"), QStringLiteral("ps1"), QStringLiteral("sh"),  QStringLiteral("run"),
+      QStringLiteral("desktop"), QStringLiteral("jar"), QStringLiteral("appimage"),
+  };
+  const QFileInfo info(diskPath);
+  if (kProgramExtensions.contains(info.suffix(), Qt::CaseInsensitive)) return true;
+  if (info.isFile() && info.isExecutable()) return true;
+  static const QMimeDatabase database;
+  // By name and by content: a script without an extension is still a script.
+  for (const QMimeType &mime : {database.mimeTypeForFile(diskPath, QMimeDatabase::MatchExtension),
+                                database.mimeTypeForFile(diskPath)}) {
+    for (const QString &type : kProgramTypes)
+      if (mime.inherits(type)) return true;
+  }
+  return false;
+}
+
+bool SetModifyTime(const QString &diskPath, const QDateTime &time) {
+  if (!time.isValid()) return false;
+  QFile file(diskPath);
+  if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) return false;
+  return file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
+}  // namespace AttachmentRules

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include "vsk/vsk.h"
+
+// The texts of the attachment list's cells and the rules for the files it hands out, without
+// widgets, so that they can be tested and used on their own.
+namespace AttachmentRules {
+
+// 100 less packed * 100 / size (truncated toward zero), with " %"; a size of 0 or less gives
+// "100 %".
+QString RatioText(qint64 size, qint64 packed);
+// The user's short date, a blank and the long time (seconds, no zone); an invalid date gives
+// an empty text, a valid date with an invalid time the date and a blank.
+QString TimeText(const QDate &date, const QTime &time);
+QString TimeText(const QDateTime &localTime);
+QString EngineTimeText(const vsk_time &time);
+// A stored name may become part of a disk path only when it is a plain file name: no "\", "/"
+// or ":", neither "." nor "..", not empty.
+bool IsPlainFileName(const QString &name);
+// folder and name with exactly one "\" (engine paths) between them.
+QString JoinEnginePath(const QString &folder, const QString &name);
+// Whether the file would run as a program when handed to the desktop: executable MIME types
+// (by name or content), scripts, launchers, or an exec bit.
+bool IsProgramFile(const QString &diskPath);
+// Sets the file's modification time; false when it could not.
+bool SetModifyTime(const QString &diskPath, const QDateTime &time);
+
+}  // namespace AttachmentRules

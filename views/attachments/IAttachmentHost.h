@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// What the attachment pane asks of the window that owns it. Every hook has a harmless default,
+// so a part not yet present leaves the pane working without it.
+class IAttachmentHost {
+ public:
+  virtual ~IAttachmentHost() = default;
+
+  // The banner the hint line shows when idle; the list hints with it.
+  virtual QString IdleBannerText() const { return {}; }
+  // The "Attachments" panel of the status bar.
+  virtual void SetAttachmentStatus(const QString &text) {}
+  // A menu entry's hint while the pointer is on it.
+  virtual void ShowMenuHint(const QString &text) {}
+  // "Hide Attachment Area" of the pane's menu.
+  virtual void ToggleAttachmentArea() {}
+  // Whether the embedded browser exists; "Web Browser" stays disabled while it does not.
+  virtual bool BrowserAvailable() const { return false; }
+  // Shows path (an exported attachment, or a page made for it) in the browser pane.
+  virtual bool OpenInBrowser(const QString &url, bool offline, bool silent) { return false; }
+  // The page the browser shows for the attachment at path of the item; path itself by default.
+  virtual QString MakeAlbumPage(const QString &itemPath, const QString &path) { return path; }
+  // Exports what the page at pagePath (a copy of a file of the item) refers to beside it.
+  virtual void ExportPageReferences(const QString &itemPath, const QString &pagePath) {}
+  // Shows the selected item's file fileName in the text pane.
+  virtual bool ShowItemFileAsText(const QString &fileName) { return false; }
+  // Hands a file on disk to the desktop, which opens it with its default program.
+  virtual void OpenWithDesktop(const QString &path);
+};

@@ -1,0 +1,498 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QListView>
+#include <QMenu>
+#include <QStandardItem>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest>
+#include <memory>
+
+#include "AttachmentRules.h"
+#include "HintLine.h"
+#include "IAttachmentHost.h"
+#include "IOutlineHost.h"
+#include "MsgBox.h"
+#include "PasswordCallback.h"
+#include "ShellTools.h"
+#include "TFileIconCache.h"
+#include "TFrame_Attachment.h"
+#include "TMyTreeView.h"
+#include "TOutline.h"
+#include "TTempFile.h"
+#include "TTestDocument.h"
+#include "TVSK_DllWrapper.h"
+#include "__TViewerOptions.h"
+
+namespace {
+
+class TRecordingHost : public IAttachmentHost {
+ public:
+  QStringList Status;
+  QStringList Hints;
+  QStringList Opened;
+  QStringList Browsed;
+  QStringList ShownAsText;
+  int Toggles = 0;
+  bool Browser = false;
+  void SetAttachmentStatus(const QString &text) override { Status << text; }
+  void ShowMenuHint(const QString &text) override { Hints << text; }
+  void ToggleAttachmentArea() override { ++Toggles; }
+  bool BrowserAvailable() const override { return Browser; }
+  bool OpenInBrowser(const QString &url, bool, bool) override {
+    Browsed << url;
+    return true;
+  }
+  bool ShowItemFileAsText(const QString &fileName) override {
+    ShownAsText << fileName;
+    return true;
+  }
+  void OpenWithDesktop(const QString &path) override { Opened << path; }
+};
+
+// Every file now in the private temporary folder.
+QStringList TempFiles() {
+  return QDir(MyTools::TempFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// A Windows file time for a local date and time.
+quint64 FileTime(const QDateTime &time) {
+  return quint64(time.toMSecsSinceEpoch() + 11644473600LL * 1000) * 10000;
+}
+
+QString Hex(quint32 value) { return QString::number(value, 16); }
+
+}  // namespace
+
+class TFrameAttachmentTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<QTemporaryDir> Dir;
+  std::unique_ptr<TVSK_DllWrapper> Dll;
+  std::unique_ptr<__TViewerOptions> Options;
+  std::unique_ptr<TMyTreeView> Tree;
+  std::unique_ptr<IOutlineHost> OutlineHost;
+  std::unique_ptr<TOutline> Outline;
+  std::unique_ptr<TRecordingHost> Host;
+  std::unique_ptr<TFrame_Attachment> Pane;
+  const QDateTime LinkWritten = QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7));
+  const QDateTime LinkCreated = QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5));
+
+  QString DocPath() const { return Dir->filePath("attach.olv"); }
+  QString Outside() const { return Dir->filePath("outside.txt"); }
+
+  QByteArray LinkTo(const QString &path) const {
+    const quint64 created = FileTime(LinkCreated);
+    const quint64 written = FileTime(LinkWritten);
+    const QString info = QStringLiteral("FileInfo=20,%1,%2,0,0,%3,%4,0,%5")
+                             .arg(Hex(quint32(created)), Hex(quint32(created >> 32)),
+                                  Hex(quint32(written)), Hex(quint32(written >> 32)), Hex(4321));
+    return "[InternetShortcut]\r\nURL=file://" + path.toUtf8() + "\r\n" + info.toUtf8() + "\r\n";
+  }
+
+  bool ImportStored(TTestDocument &doc, const QString &item, const QString &name,
+                    const QByteArray &content) {
+    const QString disk = Dir->filePath("import.tmp");
+    QFile file(disk);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) return false;
+    file.close();
+    const QByteArray path = TTestDocument::ItemPath(item) + name.toUtf8();
+    const bool ok = Dll->vsk_import_file(doc.Handle(), QFile::encodeName(disk).constData(),
+                                         path.constData(), VSK_PACK_STORED, 0) != 0;
+    QFile::remove(disk);
+    return ok;
+  }
+
+  bool MakeTestDocument() {
+    TTestDocument doc(*Dll, DocPath());
+    bool ok = doc.IsOpen();
+    ok = ok && ImportStored(doc, "Sizes", "stored.bin", QByteArray(1000, 'q'));
+    ok = ok && doc.AddFile("Sizes", "packed.txt", QByteArray(1000, 'a'));
+    ok = ok && doc.AddFile("Sizes", "empty.dat", QByteArray());
+    ok = ok && doc.AddFile("NotesOnly", TOutline::TextFileName, "note");
+    ok = ok && doc.AddFile("Mixed", TOutline::TextFileName, "note");
+    ok = ok && doc.AddFile("Mixed", "kept.txt", "kept");
+    ok = ok && doc.AddFile("Mixed", "gone.txt", "removed", 0, VSK_ATTR_REMOVED);
+    ok = ok && doc.AddFile("Linked", "plain.txt", "plain");
+    ok = ok && doc.AddFile("Linked", "outside.lnk.txt", LinkTo(Outside()), 1);
+    for (int i = 0; i < 49; ++i)
+      ok = ok && doc.AddFile("Kinds", QStringLiteral("f%1.k%1").arg(i), "x");
+    ok = ok && doc.AddFile("Export", "one.txt", "first file\n");
+    ok = ok && doc.AddFile("Export", "two.bin", QByteArray(70000, '\x07'));
+    ok = ok && doc.AddFile("Export", "three.txt", "third\n");
+    ok = ok && doc.AddFile("Export", "link.txt", LinkTo(Outside()), 1);
+    ok = ok && doc.AddFile("Open", "run.sh", "#!/bin/sh\necho hi\n");
+    ok = ok && doc.AddFile("Open", "script", "#!/bin/sh\necho hi\n");
+    ok = ok && doc.AddFile("Open", "report.pdf", "%PDF-1.4\n");
+    ok = ok && doc.AddFile("Open", "readme.txt", "text\n");
+    ok = ok && doc.AddFile("Open", "photo.png", "\x89PNG\r\n\x1a\n");
+    ok = ok && doc.AddFile("Open", "data.xyz", "binary");
+    return ok && doc.Finish();
+  }
+
+  void Show(const QString &item) {
+    QTreeWidgetItem *node = Outline->FindNodeByPath(QString::fromUtf8(TTestDocument::ItemPath(item)));
+    QVERIFY(node);
+    Tree->setCurrentItem(node);
+    QVERIFY(Pane->ListAttachments(TOutline::ItemPath(node)));
+  }
+
+  int RowOf(const QString &caption) const {
+    for (int row = 0; row < Pane->RowCount(); ++row)
+      if (Pane->Caption(row) == caption) return row;
+    return -1;
+  }
+
+  void SelectOnly(const QStringList &captions) {
+    Pane->ListView1->clearSelection();
+    for (const QString &caption : captions) Pane->SelectRow(RowOf(caption), true);
+  }
+
+  QStringList Captions() const {
+    QStringList captions;
+    for (int row = 0; row < Pane->RowCount(); ++row) captions << Pane->Caption(row);
+    return captions;
+  }
+
+ private slots:
+  void initTestCase() {
+    qputenv("VSK_WEAK_KDF_FOR_TESTS", "1");
+    Dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(Dir->isValid());
+    qputenv("TMPDIR", Dir->filePath("tmp").toUtf8());
+    QVERIFY(QDir().mkpath(Dir->filePath("tmp")));
+    Dll = std::make_unique<TVSK_DllWrapper>(OLV_ENGINE_PATH);
+    QVERIFY(MakeTestDocument());
+    Options = std::make_unique<__TViewerOptions>();
+    Tree = std::make_unique<TMyTreeView>();
+    OutlineHost = std::make_unique<IOutlineHost>();
+    Outline = std::make_unique<TOutline>(Tree.get(), Options.get(), OutlineHost.get());
+    Outline->SetEngine(Dll.get());
+    QVERIFY(Outline->OpenDocument(DocPath()));
+    Host = std::make_unique<TRecordingHost>();
+    Pane = std::make_unique<TFrame_Attachment>(Outline.get(), Options.get(), Host.get());
+    Pane->resize(800, 300);
+    Pane->show();
+  }
+
+  void init() {
+    QFile outside(Outside());
+    QVERIFY(outside.open(QIODevice::WriteOnly));
+    outside.write("Outside text, present\n");
+    outside.close();
+    Options->SetShowDefaultFile(false);
+    Host->Status.clear();
+    Host->Opened.clear();
+  }
+
+  void cleanupTestCase() {
+    Pane.reset();
+    Outline.reset();
+  }
+
+  void ratioColumnOfStoredFiles() {
+    Show("Sizes");
+    QCOMPARE(Pane->CellText(RowOf("stored.bin"), TFrame_Attachment::ColSize), QString("1000"));
+    QCOMPARE(Pane->CellText(RowOf("stored.bin"), TFrame_Attachment::ColPacked), QString("1000"));
+    QCOMPARE(Pane->CellText(RowOf("stored.bin"), TFrame_Attachment::ColRatio), QString("0 %"));
+    QCOMPARE(Pane->CellText(RowOf("stored.bin"), TFrame_Attachment::ColPackMethod),
+             QString("stored"));
+    QCOMPARE(Pane->CellText(RowOf("empty.dat"), TFrame_Attachment::ColRatio), QString("100 %"));
+    const int packed = RowOf("packed.txt");
+    const qint64 packedSize = Pane->CellText(packed, TFrame_Attachment::ColPacked).toLongLong();
+    QVERIFY(packedSize > 0 && packedSize < 1000);
+    QCOMPARE(Pane->CellText(packed, TFrame_Attachment::ColRatio),
+             AttachmentRules::RatioText(1000, packedSize));
+    QVERIFY(!Pane->CellText(packed, TFrame_Attachment::ColModify).isEmpty());
+    QCOMPARE(Pane->CellText(packed, TFrame_Attachment::ColLinkTo), QString());
+    QCOMPARE(Pane->Item(packed, 0)->data(TFrame_Attachment::StateRole).toInt(), -1);
+    QVERIFY(!Pane->StateImagesShown());
+    QCOMPARE(Host->Status.last(), QString("3 "));
+  }
+
+  void notesFileHiddenUnlessShowDefaultFile() {
+    QTreeWidgetItem *node = Outline->FindNodeByPath(QString::fromUtf8(TTestDocument::ItemPath("NotesOnly")));
+    QVERIFY(!Pane->ListAttachments(TOutline::ItemPath(node)));
+    QCOMPARE(Pane->RowCount(), 0);
+    QCOMPARE(Host->Status.last(), QString());
+    Options->SetShowDefaultFile(true);
+    QVERIFY(Pane->ListAttachments(TOutline::ItemPath(node)));
+    QCOMPARE(Captions(), QStringList{TOutline::TextFileName});
+  }
+
+  void removedFilesAreListed() {
+    Show("Mixed");
+    QCOMPARE(Captions(), (QStringList{"kept.txt", "gone.txt"}));
+  }
+
+  void linkedRowPresentThenMissing() {
+    Show("Linked");
+    QVERIFY(Pane->StateImagesShown());
+    int row = RowOf("outside.lnk.txt");
+    QCOMPARE(Pane->Item(row, 0)->data(TFrame_Attachment::StateRole).toInt(), 0);
+    QCOMPARE(Pane->CellText(row, TFrame_Attachment::ColSize),
+             QString::number(QFileInfo(Outside()).size()));
+    QCOMPARE(Pane->CellText(row, TFrame_Attachment::ColModify),
+             AttachmentRules::TimeText(QFileInfo(Outside()).lastModified()));
+    QCOMPARE(Pane->CellText(row, TFrame_Attachment::ColLinkTo), Outside());
+    QCOMPARE(Pane->Item(RowOf("plain.txt"), 0)->data(TFrame_Attachment::StateRole).toInt(), -1);
+
+    QVERIFY(QFile::remove(Outside()));
+    Show("Linked");
+    row = RowOf("outside.lnk.txt");
+    QCOMPARE(Pane->Item(row, 0)->data(TFrame_Attachment::StateRole).toInt(), 1);
+    QCOMPARE(Pane->CellText(row, TFrame_Attachment::ColSize), QString("4321"));
+    QCOMPARE(Pane->CellText(row, TFrame_Attachment::ColModify),
+             AttachmentRules::TimeText(LinkWritten));
+    QCOMPARE(Pane->CellText(row, TFrame_Attachment::ColCreate),
+             AttachmentRules::TimeText(LinkCreated));
+    for (int column : {TFrame_Attachment::ColPacked, TFrame_Attachment::ColRatio,
+                       TFrame_Attachment::ColPackMethod, TFrame_Attachment::ColPackLevel})
+      QCOMPARE(Pane->CellText(row, column), QString("-"));
+    QCOMPARE(Pane->CellText(row, TFrame_Attachment::ColType),
+             MyTools::FileTypeName(QStringLiteral("x.txt")));
+  }
+
+  void stateGlyphsDiffer() {
+    const QImage present = TFrame_Attachment::StateGlyph(0).toImage();
+    const QImage missing = TFrame_Attachment::StateGlyph(1).toImage();
+    QVERIFY(!present.isNull());
+    QVERIFY(present != missing);
+  }
+
+  void iconsAndTypesByKind() {
+    Show("Open");
+    const QString pdfType = Pane->CellText(RowOf("report.pdf"), TFrame_Attachment::ColType);
+    const QString pngType = Pane->CellText(RowOf("photo.png"), TFrame_Attachment::ColType);
+    QCOMPARE(pdfType, MyTools::FileTypeName("a.pdf"));
+    QVERIFY(pdfType != pngType);
+    QVERIFY(!Pane->Item(RowOf("report.pdf"), 0)->icon().isNull());
+  }
+
+  void fortyNinthKindClearsTheCacheOnlyAtTheNextListing() {
+    Pane->IconCache().Clear();
+    Show("Kinds");
+    QCOMPARE(Pane->RowCount(), 49);
+    QCOMPARE(Pane->IconCache().Count(), 49);
+    Show("Mixed");
+    QCOMPARE(Pane->IconCache().Count(), 1);  // ".txt" only, after the cache was emptied
+  }
+
+  void viewStyleIsStored() {
+    Show("Mixed");
+    for (int style : {0, 1, 2, 3}) {
+      Pane->Menu_ViewStyleClick(style);
+      QCOMPARE(__TViewerOptions().AttachViewStyle(), style);
+      QCOMPARE(Pane->ViewStyle(), style);
+      QCOMPARE(Pane->ListView1->isVisible(), style == TFrame_Attachment::ViewDetails);
+    }
+    Options->SetAttachViewStyle(7);
+    Pane->Menu_ViewStyleClick(1);
+    Options->SetAttachViewStyle(9);
+    Pane->ApplyAttachmentOptions();
+    QCOMPARE(Pane->ViewStyle(), 1);  // other values leave the style
+    Pane->Menu_ViewStyleClick(3);
+  }
+
+  void keysOfTheList() {
+    Show("Open");
+    Pane->ListView1->setFocus();
+    QTest::keyClick(Pane->ListView1, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Pane->SelectedRows().size(), 0);
+    QTest::keyClick(Pane->ListView1, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(Pane->SelectedRows().size(), Pane->RowCount());
+    QCOMPARE(Host->Status.last(), QStringLiteral("%1 / %1 ").arg(Pane->RowCount()));
+    Pane->SelectRow(0, false);
+    QTest::keyClick(Pane->ListView1, Qt::Key_I, Qt::ControlModifier);
+    QCOMPARE(Pane->SelectedRows(), QList<int>{0});
+    // Enter with a modifier does nothing; F5 lists again (the selection goes).
+    SelectOnly({"report.pdf"});
+    QTest::keyClick(Pane->ListView1, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(Host->Opened.size(), 0);
+    QTest::keyClick(Pane->ListView1, Qt::Key_F5);
+    QCOMPARE(Pane->SelectedRows().size(), 0);
+    QCOMPARE(Pane->RowCount(), 6);
+  }
+
+  void menuEnablingAndHints() {
+    Show("Open");
+    Pane->ListView1->clearSelection();
+    Pane->PopMenu_AttachmentsPopup();
+    QVERIFY(Pane->Menu_Refresh->isEnabled());
+    QVERIFY(!Pane->Menu_ViewWith->isEnabled());
+    QVERIFY(!Pane->Menu_ExportTo->isEnabled());
+    QVERIFY(Pane->Menu_SelectAll->isEnabled());
+    QVERIFY(Pane->Menu_ViewDetails->isChecked());
+    SelectOnly({"readme.txt"});
+    Host->Browser = false;
+    Pane->PopMenu_AttachmentsPopup();
+    QVERIFY(Pane->Menu_ViewWith->isEnabled());
+    QVERIFY(!Pane->Menu_OpenWithWeb->isEnabled());
+    Host->Browser = true;
+    Pane->PopMenu_AttachmentsPopup();
+    QVERIFY(Pane->Menu_OpenWithWeb->isEnabled());
+    Host->Browser = false;
+    emit Pane->PopMenu_Attachments->hovered(Pane->Menu_Refresh);
+    QCOMPARE(Host->Hints.last(), QString("Refresh attachments"));
+    Pane->Menu_HideAttachment->trigger();
+    QCOMPARE(Host->Toggles, 1);
+  }
+
+  void doubleClickByKind_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("browser");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("txt to the text pane") << "readme.txt" << true << "text";
+    QTest::newRow("png to the browser") << "photo.png" << true << "browser";
+    QTest::newRow("png without browser to the desktop") << "photo.png" << false << "desktop";
+    QTest::newRow("pdf to the desktop") << "report.pdf" << true << "desktop";
+  }
+
+  void doubleClickByKind() {
+    QFETCH(QString, caption);
+    QFETCH(bool, browser);
+    QFETCH(QString, outcome);
+    MyTools::TMsgBoxRecorder boxes(MyTools::ButtonNo);
+    Host->Browser = browser;
+    Host->Browsed.clear();
+    Host->ShownAsText.clear();
+    Show("Open");
+    SelectOnly({caption});
+    Pane->ListView1DblClick();
+    Host->Browser = false;
+    QCOMPARE(boxes.Count(), 0);
+    if (outcome == "text") QCOMPARE(Host->ShownAsText, QStringList{caption});
+    if (outcome == "browser") QCOMPARE(Host->Browsed, QStringList{MyTools::TempFolder() + caption});
+    if (outcome == "desktop") QCOMPARE(Host->Opened, QStringList{MyTools::TempFolder() + caption});
+  }
+
+  void programAsksBeforeItRuns_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("script by name, No") << "run.sh" << int(MyTools::ButtonNo);
+    QTest::newRow("script by content, No") << "script" << int(MyTools::ButtonNo);
+    QTest::newRow("script by name, Yes") << "run.sh" << int(MyTools::ButtonYes);
+  }
+
+  void programAsksBeforeItRuns() {
+    QFETCH(QString, caption);
+    QFETCH(int, answer);
+    Show("Open");
+    SelectOnly({caption});
+    MyTools::TMsgBoxRecorder boxes(answer);
+    QTest::keyClick(Pane->ListView1, Qt::Key_Return);
+    QCOMPARE(boxes.Count(), 1);
+    QVERIFY(boxes.Texts().first().contains("'" + caption + "'"));
+    QVERIFY(boxes.Boxes().first().flags & MyTools::MsgBoxDefaultButton2);
+    QCOMPARE(boxes.Boxes().first().buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(Host->Opened.size(), answer == MyTools::ButtonYes ? 1 : 0);
+    // The copy handed out carries no exec bit.
+    QVERIFY(!QFileInfo(MyTools::TempFolder() + caption).isExecutable());
+  }
+
+  void exportTwoFilesKeepsBytesAndTimes() {
+    const QString folder = Dir->filePath("out-two");
+    QVERIFY(QDir().mkpath(folder));
+    QFile old(folder + "/two.bin");
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("older content");
+    old.close();
+    Show("Export");
+    SelectOnly({"one.txt", "two.bin"});
+    MyTools::TMsgBoxRecorder boxes(MyTools::ButtonYes);
+    QCOMPARE(Pane->ExportAttachments(folder), 2);
+    QCOMPARE(boxes.Texts(), QStringList{"File exists: ' " + folder + "/two.bin" + " '. Overwrite it?"});
+    QVERIFY(boxes.Boxes().first().flags & MyTools::MsgBoxDefaultButton2);
+    for (const QString &name : {QString("one.txt"), QString("two.bin")}) {
+      const QByteArray path = TTestDocument::ItemPath("Export") + name.toUtf8();
+      const vsk_handle file = Dll->vsk_get_file(Outline->Document(), path.constData(), 0);
+      QFile exported(folder + "/" + name);
+      QVERIFY(exported.open(QIODevice::ReadOnly));
+      QCOMPARE(exported.size(), qint64(Dll->vsk_file_getsize(file, VSK_SIZE_STORED)));
+      vsk_time time{};
+      QVERIFY(Dll->vsk_entry_gettime(&time, file, VSK_TIME_MODIFIED) > 0);
+      const QDateTime stored(QDate(time.year, time.month, time.day),
+                             QTime(time.hour, time.minute, time.second, time.millisecond));
+      QCOMPARE(QFileInfo(exported).lastModified(), stored);
+      QVERIFY(!(exported.permissions() & (QFileDevice::ExeUser | QFileDevice::ExeGroup |
+                                          QFileDevice::ExeOther)));
+    }
+    QFile one(folder + "/one.txt");
+    QVERIFY(one.open(QIODevice::ReadOnly));
+    QCOMPARE(one.readAll(), QByteArray("first file\n"));
+    QFile two(folder + "/two.bin");
+    QVERIFY(two.open(QIODevice::ReadOnly));
+    QCOMPARE(two.readAll(), QByteArray(70000, '\x07'));
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);  // no half-written leftovers
+  }
+
+  void exportAnswers_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("written");
+    QTest::addColumn<QByteArray>("firstContent");
+    QTest::newRow("No skips the existing file") << int(MyTools::ButtonNo) << 2 << QByteArray("old");
+    QTest::newRow("Cancel ends the export") << int(MyTools::ButtonCancel) << 0 << QByteArray("old");
+  }
+
+  void exportAnswers() {
+    QFETCH(int, answer);
+    QFETCH(int, written);
+    QFETCH(QByteArray, firstContent);
+    QTemporaryDir folder;
+    QFile old(folder.filePath("one.txt"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    Show("Export");
+    SelectOnly({"one.txt", "two.bin", "three.txt", "link.txt"});
+    MyTools::TMsgBoxRecorder boxes(answer);
+    QCOMPARE(Pane->ExportAttachments(folder.path()), written);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), firstContent);
+    QCOMPARE(QFileInfo::exists(folder.filePath("three.txt")), written > 0);
+    QVERIFY(!QFileInfo::exists(folder.filePath("link.txt")));
+    if (written > 0) {
+      // The linked row is reported once and never exported.
+      QCOMPARE(boxes.Count(), 2);
+      QVERIFY(boxes.Texts().last().contains("ignores all shortcuts"));
+    }
+  }
+
+  // Escape pressed before the listing looks for it: no row is built, the status says so, and
+  // the next listing runs in full.
+  void escapeStopsTheListing() {
+    QTreeWidgetItem *node = Outline->FindNodeByPath(QString::fromUtf8(TTestDocument::ItemPath("Kinds")));
+    Tree->setCurrentItem(node);
+    QCoreApplication::postEvent(Pane->ListView1,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QVERIFY(!Pane->ListAttachments(TOutline::ItemPath(node)));
+    QCOMPARE(Pane->RowCount(), 0);
+    QCOMPARE(Host->Status.last(), QString());
+    QVERIFY(Pane->ListAttachments(TOutline::ItemPath(node)));
+    QCOMPARE(Pane->RowCount(), 49);
+  }
+
+  void locateAttachment() {
+    Show("Open");
+    Pane->ListView1->clearSelection();
+    QVERIFY(Pane->LocateAttachment("C:\\somewhere\\REPORT.PDF"));
+    QCOMPARE(Pane->SelectedRows(), QList<int>{RowOf("report.pdf")});
+    QCOMPARE(Pane->FocusedRow(), RowOf("report.pdf"));
+    QVERIFY(!Pane->LocateAttachment("nothing.pdf"));
+  }
+
+  // Last: copies handed to other programs stay until the document closes, then go.
+  void noTemporaryFileLeftAfterClose() {
+    Show("Open");
+    SelectOnly({"report.pdf", "readme.txt"});
+    Pane->Menu_OpenWithShellClick();
+    QVERIFY(TempFiles().contains("report.pdf"));
+    QVERIFY(TempFiles().contains("readme.txt"));
+    Outline->CloseDocument();
+    Pane->Clear();
+    QCOMPARE(TempFiles(), QStringList());
+  }
+};
+
+QTEST_MAIN(TFrameAttachmentTest)
+#include "TFrame_Attachment_qtest.moc"
