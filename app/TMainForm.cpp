@@ -143,6 +143,7 @@ TMainForm::TMainForm(const TSetup &setup) : FParameters(setup.parameters) {
   FWebPage = std::make_unique<TWebPageComposer>(FOutline.get(), &FOptions, this);
   Frame_Attachment = new TFrame_Attachment(FOutline.get(), &FOptions, this, Panel_Attachment);
   Panel_Attachment->layout()->addWidget(Frame_Attachment);
+  FSearch = std::make_unique<TMainSearch>(FOutline.get(), Frame_RTFViewer, &FOptions, SearchWindow());
   SetTextPaneVisible(true);
   connect(MyTreeView1, &TMyTreeView::Changing, this, &TMainForm::MyTreeView1Changing);
   connect(MyTreeView1, &QTreeWidget::currentItemChanged, this,
@@ -529,10 +530,10 @@ void TMainForm::AppIdle() {
   const bool open = DocumentOpen();
   Action(QStringLiteral("Btn_GoBack"))->setEnabled(FHistory->CanGoBack());
   Action(QStringLiteral("Btn_GoForward"))->setEnabled(FHistory->CanGoForward());
-  // The search commands wait for the search.
-  for (const char *name : {"Btn_FindPrev", "Btn_Find", "Btn_FindNext"}) {
-    if (QAction *action = Action(QLatin1String(name))) action->setEnabled(false);
-  }
+  const bool searchText = open && !FOptions.SearchText().isEmpty();
+  Action(QStringLiteral("Btn_Find"))->setEnabled(open);
+  Action(QStringLiteral("Btn_FindNext"))->setEnabled(searchText);
+  Action(QStringLiteral("Btn_FindPrev"))->setEnabled(searchText);
   Action(QStringLiteral("Btn_CloseDoc"))->setEnabled(open);
   Action(QStringLiteral("Btn_WebBrowser"))->setEnabled(true);
   Action(QStringLiteral("Btn_RTFViewer"))->setChecked(FTextPaneVisible);
@@ -654,8 +655,10 @@ void TMainForm::PopMenu_FilePopup() {
   QAction *reopen = Action(QStringLiteral("Menu_Reopen"));
   reopen->setEnabled(FRecentDocs->FillRecentMenu(reopen->menu()) > 0);
   Action(QStringLiteral("Menu_Close"))->setEnabled(open);
-  for (const char *name : {"Menu_Find", "Menu_FindNext", "Menu_FindPrev"})
-    Action(QLatin1String(name))->setEnabled(false);
+  const bool searchText = open && !FOptions.SearchText().isEmpty();
+  Action(QStringLiteral("Menu_Find"))->setEnabled(open);
+  Action(QStringLiteral("Menu_FindNext"))->setEnabled(searchText);
+  Action(QStringLiteral("Menu_FindPrev"))->setEnabled(searchText);
 }
 
 void TMainForm::PopMenu_ViewPopup() {
@@ -1034,7 +1037,7 @@ void TMainForm::Btn_GoBackClick() { FHistory->Btn_GoBackClick(PopMenu_Back); }
 void TMainForm::Btn_GoForwardClick() { FHistory->Btn_GoForwardClick(PopMenu_Forward); }
 
 void TMainForm::ClearFoundList() {
-  // TODO(search): empty the found list.
+  FSearch->ClearFoundList();
   FFoundListChecked = false;
   SetFoundListArea(false);
 }
@@ -1074,6 +1077,28 @@ void TMainForm::FollowCommandLine(bool loadLast) {
   }
 }
 
+TMainSearch::TWindow TMainForm::SearchWindow() {
+  TMainSearch::TWindow w;
+  w.Window = this;
+  w.FoundListPanel = Panel_FoundList;
+  w.SelectNode = [this](QTreeWidgetItem *node) { MyTreeView1->setCurrentItem(node); };
+  w.FoundListAreaVisible = [this] { return FoundListAreaVisible(); };
+  w.SetFoundListArea = [this](bool visible) {
+    FFoundListChecked = visible;
+    SetFoundListArea(visible);
+  };
+  w.HideFoundList = [this] { Menu_FoundListAreaClick(); };
+  w.ShowAttachmentArea = [this] {
+    if (!AttachmentAreaVisible()) SetAttachmentArea(true);
+  };
+  w.LocateAttachment = [this](const QString &name) {
+    return Frame_Attachment->LocateAttachment(name);
+  };
+  w.CancelRequested = [this] { return FSearchCancelRequested; };
+  w.ClearCancelRequest = [this] { FSearchCancelRequested = false; };
+  return w;
+}
+
 bool TMainForm::ShowItemFileAsText(const QString &fileName) {
   return FItemText->ShowItemFileAsText(fileName);
 }
@@ -1081,9 +1106,9 @@ bool TMainForm::ShowItemFileAsText(const QString &fileName) {
 void TMainForm::Menu_OpenClick() { FOutline->Menu_OpenClick(); }
 
 void TMainForm::Menu_CloseClick() { FOutline->Menu_CloseClick(); }
-void TMainForm::Menu_FindClick() {}
-void TMainForm::Menu_FindNextClick() {}
-void TMainForm::Menu_FindPrevClick() {}
+void TMainForm::Menu_FindClick() { FSearch->Menu_FindClick(); }
+void TMainForm::Menu_FindNextClick() { FSearch->Menu_FindNextClick(); }
+void TMainForm::Menu_FindPrevClick() { FSearch->Menu_FindPrevClick(); }
 void TMainForm::Menu_MakeExecutableClick() {
   FExeConverter->Menu_MakeExecutableClick(
       FProgramPath, FEngine ? QString::fromStdString(FEngine->Path()) : QString());
@@ -1129,7 +1154,8 @@ TAboutFacts TMainForm::AboutFacts() const {
 // ---- instance requests ----
 
 bool TMainForm::AcceptsRequests() const {
-  return isEnabled() && !QApplication::activeModalWidget();
+  // A running search lets events run; a request must not close the document under it.
+  return isEnabled() && !QApplication::activeModalWidget() && !(FSearch && FSearch->Busy());
 }
 
 void TMainForm::CloseDocumentRequested() { CloseDocument(); }

@@ -14,6 +14,7 @@
 #include "ITextPaneHost.h"
 #include "IWebPageHost.h"
 #include "TInstanceChannel.h"
+#include "TMainSearch.h"
 #include "TMainStatusBar.h"
 #include "__TSelfViewerInfo.h"
 #include "__TViewerOptions.h"
@@ -166,6 +167,7 @@ class TMainForm : public QMainWindow,
   bool GotoItemPath(const QString &path);
   // Web page composition: pages, album pages and addresses for the browser pane.
   TWebPageComposer *WebPageComposer() const { return FWebPage.get(); }
+  TMainSearch *Search() const { return FSearch.get(); }
 
   // The deferred start-up action: the command line, else (with loadLast) the last document.
   void FollowCommandLine(bool loadLast);
@@ -287,6 +289,7 @@ class TMainForm : public QMainWindow,
   void ShowItemFigures(const QString &itemPath);
   QString NodeTimeText(QTreeWidgetItem *node) const;
   void CountSubItems(int request);
+  TMainSearch::TWindow SearchWindow();
 
   QString FProgramPath;
   // The package information of the open document (or of the own package at start-up).
@@ -305,6 +308,8 @@ class TMainForm : public QMainWindow,
   std::unique_ptr<TItemLinks> FItemLinks;
   // Composes the web pages of items without a note and opens addresses in the browser pane.
   std::unique_ptr<TWebPageComposer> FWebPage;
+  // The search, the found list and the find dialog.
+  std::unique_ptr<TMainSearch> FSearch;
   TInstanceChannel *FChannel = nullptr;
   TRecentDocMenu *FRecentDocs = nullptr;  // a child of the window
   QStringList FParameters;

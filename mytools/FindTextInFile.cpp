@@ -87,7 +87,7 @@ std::int32_t FindTextInFile(const QString &path, const QByteArray &text, bool ca
 
   QByteArray needle = text;
   if (!caseSensitive)
-    for (char &c : needle) c = static_cast<char>(FoldAscii(static_cast<unsigned char>(c)));
+    for (char &c : needle) c = static_cast<char>(::FoldAscii(static_cast<unsigned char>(c)));
 
   // Each step keeps the last length-1 bytes of the one before, so a match across the border
   // is found.
@@ -112,6 +112,20 @@ std::int32_t FindTextInFile(const QString &path, const QByteArray &text, bool ca
     kept = nextKept;
   }
   return -1;
+}
+
+const char *FindBytes(const char *data, size_t size, const QByteArray &needle, bool caseSensitive) {
+  if (needle.isEmpty() || static_cast<size_t>(needle.size()) > size) return nullptr;
+  if (caseSensitive)
+    return static_cast<const char *>(
+        ::memmem(data, size, needle.constData(), static_cast<size_t>(needle.size())));
+  return FindFolded(data, size, needle);
+}
+
+QByteArray FoldAscii(const QByteArray &text) {
+  QByteArray folded = text;
+  for (char &c : folded) c = static_cast<char>(::FoldAscii(static_cast<unsigned char>(c)));
+  return folded;
 }
 
 std::int32_t FindTextInFile(const QString &path, const QString &text, bool caseSensitive) {

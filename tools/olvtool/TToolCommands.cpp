@@ -23,6 +23,8 @@
 #include "RtfReader.h"
 #include "TPendingFile.h"
 #include "TToolEngine.h"
+#include "TDocumentSearch.h"
+#include "EMyLocaleException.h"
 
 
 namespace {
@@ -117,6 +119,22 @@ const TCommand KCommands[] = {
      "options:\n"
      "  --viewer FILE          the viewer program to put in (default: olvview beside olvtool)\n"
      "  --engine FILE          the engine library to put in (default: vsk.so beside olvtool)\n"},
+    {"find", 2, 2, {"--password-file", "--case!", "--scopes", "--below", "--files!"},
+     "usage: olvtool find DOC TEXT [--case] [--scopes title,note,name,body,linked] [--below ITEMPATH]\n"
+     "\n"
+     "Searches the document as the viewer's found list does and prints one line per matching\n"
+     "item, in outline order: its path (A/B), a tab, and the scopes that matched there\n"
+     "(title, note, name, body). Exit status 0 with matches, 1 without.\n"
+     "\n"
+     "options:\n"
+     "  --case                 compare with case (otherwise the ASCII letters fold)\n"
+     "  --scopes LIST          what to search, comma-separated: title (item titles), note (the\n"
+     "                         notes' displayed text), name (file names and comments), body\n"
+     "                         (file contents), linked (the outside files of file links);\n"
+     "                         all of them by default\n"
+     "  --below ITEMPATH       only the items below ITEMPATH\n"
+     "  --files                one indented line per matched file\n"
+     "  --password-file FILE   answer password requests with the lines of FILE\n"},
     {"text", 1, 1, {},
      "usage: olvtool text FILE\n"
      "\n"
@@ -151,6 +169,7 @@ QString TToolCommands::Usage() {
       "  export DOC ITEMPATH DIR             write an item's files into a folder\n"
       "  info DOC                            the engine's version and the statistics\n"
       "  toexe DOC [OUT]                      make a self-viewing executable of DOC\n"
+      "  find DOC TEXT                       the items that hold a text\n"
       "  text FILE                           the text an RTF file shows\n"
       "\n"
       "olvtool COMMAND --help tells more. Passwords are read from --password-file or asked on\n"
@@ -210,6 +229,8 @@ TToolCommands::TParsed TToolCommands::Parse(const QString &command, const QStrin
     else if (name == QLatin1String("--pack")) parsed.Pack = value;
     else if (name == QLatin1String("--viewer")) parsed.Viewer = value;
     else if (name == QLatin1String("--engine")) parsed.Engine = value;
+    else if (name == QLatin1String("--scopes")) parsed.Scopes = value;
+    else if (name == QLatin1String("--below")) parsed.Below = value;
   }
   if (parsed.Help) return parsed;
   const int min = spec->MinArgs - (command == QLatin1String("build") && !parsed.Manifest.isEmpty());
@@ -266,6 +287,7 @@ int TToolCommands::Dispatch(const QString &command, const TParsed &parsed) {
   if (command == QLatin1String("build")) return Build(parsed);
   if (command == QLatin1String("text")) return Text(parsed);
   if (command == QLatin1String("toexe")) return ToExe(parsed);
+  if (command == QLatin1String("find")) return Find(parsed);
   return Inspect(command, parsed);
 }
 
@@ -378,4 +400,65 @@ int TToolCommands::Text(const TParsed &parsed) {
       std::fflush(stdout) != 0)
     throw EOlvToolError(QStringLiteral("cannot write to the standard output"));
   return KDone;
+}
+
+int TToolCommands::Find(const TParsed &parsed) {
+  TSearchSettings settings;
+  settings.Text = parsed.Positional.at(1);
+  if (settings.Text.isEmpty()) throw EUsage(QStringLiteral("find: the text is empty"));
+  settings.CaseSensitive = parsed.Flags.contains(QLatin1String("--case"));
+  if (!parsed.Scopes.isNull()) {
+    settings.Outline = settings.Notes = settings.FileName = settings.FileBody =
+        settings.LinkedFile = false;
+    for (const QString &scope : parsed.Scopes.split(QLatin1Char(','))) {
+      if (scope == QLatin1String("title")) settings.Outline = true;
+      else if (scope == QLatin1String("note")) settings.Notes = true;
+      else if (scope == QLatin1String("name")) settings.FileName = true;
+      else if (scope == QLatin1String("body")) settings.FileBody = true;
+      else if (scope == QLatin1String("linked")) settings.LinkedFile = true;
+      else
+        throw EUsage(QStringLiteral("--scopes: unknown scope '%1'; give title, note, name, body "
+                                    "or linked")
+                         .arg(scope));
+    }
+  }
+  TToolEngine engine;
+  TPasswordSource passwords(parsed.PasswordFile);
+  engine.Open(parsed.Positional.first(), VSK_MODE_READONLY, &passwords);
+  TDocumentSearch search(&engine.W(), engine.Doc());
+  if (!search.Load(false)) engine.Fail(QStringLiteral("cannot read the outline"));
+  QTreeWidgetItem *below = nullptr;
+  if (!parsed.Below.isNull()) {
+    below = search.FindNode(TToolEngine::ItemPathOf(parsed.Below));
+    if (!below) throw EOlvToolError(QStringLiteral("%1: no item %2").arg(engine.DocPath(), parsed.Below));
+  }
+  const QString root = TToolEngine::RootPath();
+  auto shown = [&](QString path) {
+    if (path.startsWith(root)) path = path.mid(root.size());
+    if (path.endsWith(QLatin1Char('\\'))) path.chop(1);
+    return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  };
+  try {
+    search.Search(settings, below);
+  } catch (const EMyLocaleException &e) {
+    if (!e.Message().isEmpty()) throw EOlvToolError(e.Message());
+    engine.Fail(QStringLiteral("the search stopped at an item that cannot be opened"));
+  }
+  const bool files = parsed.Flags.contains(QLatin1String("--files"));
+  QString out;
+  for (const __TFoundNode &hit : search.Hits()) {
+    QStringList scopes;
+    if (hit.TitleMatched) scopes << QStringLiteral("title");
+    if (!hit.Ranges.empty()) scopes << QStringLiteral("note");
+    if (hit.FileNameMatched) scopes << QStringLiteral("name");
+    if (hit.FileBodyMatched) scopes << QStringLiteral("body");
+    out += shown(hit.FoundPath) + QLatin1Char('\t') + scopes.join(QLatin1Char(',')) + QLatin1Char('\n');
+    if (files)
+      for (const QString &file : hit.Files) out += QStringLiteral("  ") + shown(file) + QLatin1Char('\n');
+  }
+  const QByteArray bytes = out.toUtf8();
+  if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
+      std::fflush(stdout) != 0)
+    throw EOlvToolError(QStringLiteral("cannot write to the standard output"));
+  return search.Hits().empty() ? KFailed : KDone;
 }

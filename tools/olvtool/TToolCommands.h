@@ -19,6 +19,7 @@ class TToolCommands {
     QStringList Flags;    // options without a value, such as --removed
     QString Manifest, PasswordFile, Pack;
     QString Viewer, Engine;  // toexe's pieces
+    QString Scopes, Below;  // null when not given
     bool Help = false;
   };
 
@@ -28,4 +29,5 @@ class TToolCommands {
   static int Inspect(const QString &command, const TParsed &parsed);
   static int Text(const TParsed &parsed);
   static int ToExe(const TParsed &parsed);
+  static int Find(const TParsed &parsed);
 };

@@ -603,16 +603,27 @@ void Document::importFile(int64_t file, const std::string &diskPath, int method,
 int64_t Document::exportFile(int64_t file, const std::string &diskPath) {
   Entry e = entry(file);
   if (e.kind != EntryKind::File) notFound(pathOf(file));
-  if (e.size < 0 || e.size > kMaxFileSize) damaged("file size out of range");
   // The chunks are read before the target is touched only as far as one chunk: a damaged chunk
   // anywhere makes the export fail and the temporary file go.
+  ExportFile out(diskPath);
+  int64_t total = readFile(file, [&](const uint8_t *data, size_t size) {
+    out.write(data, size);
+    return true;
+  });
+  out.commit();
+  return total;
+}
+
+int64_t Document::readFile(int64_t file, const std::function<bool(const uint8_t *, size_t)> &sink) {
+  Entry e = entry(file);
+  if (e.kind != EntryKind::File) notFound(pathOf(file));
+  if (e.size < 0 || e.size > kMaxFileSize) damaged("file size out of range");
   std::optional<SecretKey> key = contentKey(file);
   ContentSeal seal;
   if (key) {
     seal = openContentSeal(*key, file);
     if (seal.size != e.size) damaged("the size of " + pathOf(file) + " fails its check");
   }
-  ExportFile out(diskPath);
   uint8_t *raw = codec_.chunkBuffer();
   std::unique_ptr<uint8_t[]> opened(key ? new uint8_t[ChunkCodec::kChunkSize] : nullptr);
   Statement &s = sql("SELECT seq, size, data FROM chunks WHERE file=?1 ORDER BY seq");
@@ -632,17 +643,19 @@ int64_t Document::exportFile(int64_t file, const std::string &diskPath) {
       data = opened.get();
       length -= Crypto::kOverhead;
     }
-    if (length == static_cast<size_t>(size)) {
-      out.write(data, length);  // kept unpacked: written as it is, without a copy
-    } else {
+    // A chunk kept unpacked is handed over as it is, without a copy.
+    if (length != static_cast<size_t>(size)) {
       if (!codec_.unpack(e.method, data, length, static_cast<size_t>(size), raw))
         damaged("content of " + pathOf(file) + " does not unpack");
-      out.write(raw, static_cast<size_t>(size));
+      data = raw;
     }
     total += size;
+    if (!sink(data, static_cast<size_t>(size))) {
+      s.reset();
+      return total;
+    }
   }
   if (total != e.size || (key && seq != seal.chunks)) damaged("content of " + pathOf(file) + " is incomplete");
-  out.commit();
   return total;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -91,6 +92,9 @@ class Document {
   // Writes a file's content to diskPath through a temporary file beside it; returns the bytes
   // written.
   int64_t exportFile(int64_t file, const std::string &diskPath);
+  // Hands a file's content to sink one checked, unpacked chunk at a time, in order; sink returns
+  // false to stop early. Returns the bytes handed over.
+  int64_t readFile(int64_t file, const std::function<bool(const uint8_t *, size_t)> &sink);
   int64_t packedSize(int64_t file);
 
   // A folder with a password of its own (the root: the document's password).

@@ -52,6 +52,23 @@ class DocumentTest : public ::testing::Test {
     writeFileBytes(disk, bytes);
     return E().vsk_import_file(doc, disk.c_str(), enginePath.c_str(), method, level);
   }
+  // The content as vsk_file_readchunks hands it over, chunk by chunk; stopAfter > 0 stops after
+  // that many chunks.
+  std::string chunkBytes(const std::string &enginePath, int stopAfter = 0, int32_t *result = nullptr) {
+    struct Sink {
+      std::string bytes;
+      int chunks = 0, stopAfter = 0;
+    } sink{{}, 0, stopAfter};
+    auto take = [](const void *data, int32_t size, void *context) -> int32_t {
+      auto *s = static_cast<Sink *>(context);
+      s->bytes.append(static_cast<const char *>(data), static_cast<size_t>(size));
+      return ++s->chunks != s->stopAfter;
+    };
+    int32_t read = E().vsk_file_readchunks(E().vsk_get_file(doc, enginePath.c_str(), 0), take, &sink);
+    if (result) *result = read;
+    EXPECT_EQ(static_cast<size_t>(read), sink.bytes.size()) << E().lastError();
+    return sink.bytes;
+  }
   std::string exportBytes(const std::string &enginePath) {
     std::string disk = dir.file("export.bin");
     int32_t written = E().vsk_export_file(doc, enginePath.c_str(), disk.c_str());
@@ -236,6 +253,9 @@ TEST_P(PackTest, ContentReadsBackExactly) {
             static_cast<int32_t>(noise.size()));
   EXPECT_TRUE(exportBytes("\\text.txt") == text);
   EXPECT_TRUE(exportBytes("\\noise.bin") == noise);
+  EXPECT_TRUE(chunkBytes("\\text.txt") == text);
+  EXPECT_TRUE(chunkBytes("\\noise.bin") == noise);
+  EXPECT_TRUE(chunkBytes("\\text.txt", 2) == text.substr(0, 2 * 1048576));
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, PackTest,

@@ -52,6 +52,10 @@ typedef struct vsk_time {
 typedef int32_t(VSKCALL *vsk_entry_callback)(uint8_t is_folder, const char *name, const char *hint,
                                               int32_t attr, void *context);
 
+/* Content callback of vsk_file_readchunks: size bytes of the file, valid only during the call;
+ * returns non-zero to go on. It must not call into the engine. */
+typedef int32_t(VSKCALL *vsk_chunk_callback)(const void *data, int32_t size, void *context);
+
 /* Password callback: kind 1 asks for the document's password (text names the request); any
  * other kind asks for an item's (title is the item's title). Returns the password, or null to
  * cancel. The returned text must stay valid until the next call of the callback. */
@@ -179,7 +183,8 @@ typedef const char *(VSKCALL *vsk_password_callback)(const char *text, const cha
   X(vsk_file_exportto, int32_t, (vsk_handle file, const char *disk_path))                         \
   X(vsk_file_getsize, int32_t, (vsk_handle file, int32_t which))                                  \
   X(vsk_file_getpackmethod, int32_t, (vsk_handle file))                                           \
-  X(vsk_file_getpacklevel, int32_t, (vsk_handle file))
+  X(vsk_file_getpacklevel, int32_t, (vsk_handle file))                                            \
+  X(vsk_file_readchunks, int32_t, (vsk_handle file, vsk_chunk_callback callback, void *context))
 
 /* Function pointer types, vsk_fn_<name>, for callers that bind at run time. */
 #define VSK_DECLARE_FN_TYPE(name, result, params) typedef result(VSKCALL *vsk_fn_##name) params;

@@ -1,0 +1,195 @@
+#include "TSearchScopes.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "EMyLocaleException.h"
+#include "FindTextInFile.h"
+#include "RtfReader.h"
+#include "TAutoRemoveFile.h"
+#include "TFindEntries.h"
+#include "TItemText.h"
+#include "TSearchText.h"
+#include "TTempFile.h"
+#include "TVSK_DllWrapper.h"
+#include "TextUtils.h"
+
+namespace {
+
+constexpr const char *NotesFileName = "_~_~_notes.rtf";
+
+struct TByteSink {
+  QByteArray *Data;
+};
+
+int32_t VSKCALL AppendChunk(const void *data, int32_t size, void *context) {
+  static_cast<TByteSink *>(context)->Data->append(static_cast<const char *>(data), size);
+  return 1;
+}
+
+int32_t VSKCALL ScanChunk(const void *data, int32_t size, void *context) {
+  return static_cast<TContentScan *>(context)->Feed(static_cast<const char *>(data),
+                                                    static_cast<size_t>(size))
+             ? 1
+             : 0;
+}
+
+}  // namespace
+
+TSearchScopes::TSearchScopes(const TVSK_DllWrapper *dll, vsk_handle document,
+                             const TSearchSettings *settings)
+    : FDll(dll), FDocument(document), FSettings(settings) {
+  FScratch.setUndoRedoEnabled(false);
+}
+
+bool TSearchScopes::MatchTitle(const QString &caption) const {
+  return TSearchText::Contains(caption, FSettings->Text, FSettings->CaseSensitive);
+}
+
+bool TSearchScopes::ReadFile(vsk_handle file, QByteArray &data) const {
+  data.clear();
+  if (FDll->Slot(TVSK_DllWrapper::e_vsk_file_readchunks)) {
+    TByteSink sink{&data};
+    return FDll->vsk_file_readchunks(file, &AppendChunk, &sink) >= 0;
+  }
+  // An engine without the chunk reader: through a temporary file, removed at once.
+  TAutoRemoveFile copy(TTempFile().GetTempName(), true);
+  if (FDll->vsk_file_exportto(file, QFile::encodeName(copy.Path()).constData()) < 0)
+    return false;
+  QFile in(copy.Path());
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  data = in.readAll();
+  return true;
+}
+
+bool TSearchScopes::_find_vsk_textfile(const QString &itemPath, __TFoundNode &hit) {
+  const QByteArray folder = itemPath.toUtf8();
+  if (FDll->vsk_get_folder(FDocument, folder.constData(), 0) == 0) {
+    if (ShowEngineError) ShowEngineError();
+    throw EMyLocaleException(".passwderr", QString(), "TMainForm::_find_vsk_textfile()",
+                             QString(), QString());
+  }
+  const vsk_handle file =
+      FDll->vsk_get_file(FDocument, (folder + NotesFileName).constData(), 0);
+  if (file == 0) return false;
+  QByteArray data;
+  if (TItemText::IsLinkedFile(FDll, file)) {
+    // The text pane shows a linked note's outside file; so the search reads that file.
+    QFile outside(TItemText::GetLinkTarget(FDll, file));
+    if (outside.fileName().isEmpty() || !outside.open(QIODevice::ReadOnly)) return false;
+    data = outside.readAll();
+  } else if (!ReadFile(file, data)) {
+    if (ShowEngineError) ShowEngineError();
+    return false;
+  }
+  FScratch.clear();
+  TRtfReader::Read(data, &FScratch);
+  const QString text = TRtfReader::DisplayedText(FScratch);
+  return FindInText(text, FSettings->Downward() ? 0 : static_cast<int>(text.size()), hit);
+}
+
+QString TSearchScopes::NoteText() const { return TRtfReader::DisplayedText(FScratch); }
+
+bool TSearchScopes::FindInText(const QString &text, int start, __TFoundNode &hit) const {
+  const QString &what = FSettings->Text;
+  if (what.isEmpty() || text.isEmpty()) return !hit.Ranges.empty();
+  // Folded once for the whole loop.
+  const bool cs = FSettings->CaseSensitive;
+  const QString haystack = cs ? text : TSearchText::FoldAscii(text);
+  const QString needle = cs ? what : TSearchText::FoldAscii(what);
+  const int length = static_cast<int>(needle.size());
+  const bool downward = FSettings->Downward();
+  while (true) {
+    const int at = downward ? TSearchText::IndexOf(haystack, needle, start, true)
+                            : TSearchText::LastIndexOf(haystack, needle, start, true);
+    if (at < 0) break;
+    hit.CurrentRange = {at, at + length};
+    hit.Ranges.push_back(hit.CurrentRange);
+    if (!FSettings->FoundList) break;
+    start = downward ? at + length : at;
+  }
+  return !hit.Ranges.empty();
+}
+
+bool TSearchScopes::ListFiles(const QString &itemPath, TFindEntries &entries) {
+  const QByteArray folder = itemPath.toUtf8();
+  if (FDll->vsk_get_folder(FDocument, folder.constData(), 0) == 0) {
+    if (ShowEngineError) ShowEngineError();
+    return false;
+  }
+  entries.Mask = FSettings->ShowRemovedEntries ? TFindEntries::KeepAll : TFindEntries::DropRemoved;
+  entries.Kinds = TFindEntries::CollectFiles;
+  if (FDll->vsk_enum_entries(FDocument, folder.constData(), &TFindEntries::EntryCallback, 0,
+                             &entries) == 0)
+    return false;
+  if (!FSettings->ShowDefaultFile) {
+    const QString notes = QString::fromLatin1(NotesFileName);
+    for (size_t i = entries.FileNames.size(); i-- > 0;) {
+      if (!MyTools::StartsWithAscii(entries.FileNames[i].Text, notes)) continue;
+      entries.FileNames.erase(entries.FileNames.begin() + static_cast<std::ptrdiff_t>(i));
+      if (i < entries.FileHints.size())
+        entries.FileHints.erase(entries.FileHints.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  return true;
+}
+
+bool TSearchScopes::SearchFileNames(const QString &itemPath, __TFoundNode &hit) {
+  TFindEntries entries;
+  if (!ListFiles(itemPath, entries)) return !hit.Files.isEmpty();
+  for (size_t i = 0; i < entries.FileNames.size(); ++i) {
+    if (EscPressed && EscPressed()) break;
+    const QString &name = entries.FileNames[i].Text;
+    const QString hint = i < entries.FileHints.size() ? entries.FileHints[i].Text : QString();
+    if (MatchTitle(name) || MatchTitle(hint)) {
+      hit.FoundPath = itemPath;
+      hit.FileNameMatched = true;
+      hit.AddFile(itemPath + name);
+    }
+  }
+  return !hit.Files.isEmpty();
+}
+
+bool TSearchScopes::FileContentMatches(vsk_handle file, const QString &enginePath) const {
+  const QByteArray text = FSettings->Text.toUtf8();
+  if (text.isEmpty()) return false;
+  if (FDll->Slot(TVSK_DllWrapper::e_vsk_file_readchunks)) {
+    TContentScan scan(text, FSettings->CaseSensitive);
+    // A damaged file (the engine refuses it) does not match.
+    FDll->vsk_file_readchunks(file, &ScanChunk, &scan);
+    return scan.Found();
+  }
+  TAutoRemoveFile copy(TTempFile().GetTempName(), true);
+  if (FDll->vsk_export_file(FDocument, enginePath.toUtf8().constData(),
+                            QFile::encodeName(copy.Path()).constData()) < 0)
+    return false;
+  return MyTools::FindTextInFile(copy.Path(), text, FSettings->CaseSensitive) >= 0;
+}
+
+bool TSearchScopes::SearchFileBodies(const QString &itemPath, __TFoundNode &hit) {
+  TFindEntries entries;
+  if (!ListFiles(itemPath, entries)) return !hit.Files.isEmpty();
+  for (const TFindEntries::TEntry &entry : entries.FileNames) {
+    if (EscPressed && EscPressed()) break;
+    const QString path = itemPath + entry.Text;
+    const vsk_handle file = FDll->vsk_get_file(FDocument, path.toUtf8().constData(), 0);
+    if (file == 0) continue;
+    bool matched = false;
+    if (TItemText::IsLinkedFile(FDll, file)) {
+      if (!FSettings->LinkedFile) continue;
+      // The outside file is scanned where it lies.
+      const QString target = TItemText::GetLinkTarget(FDll, file);
+      matched = !target.isEmpty() && QFileInfo(target).isFile() &&
+                MyTools::FindTextInFile(target, FSettings->Text.toUtf8(),
+                                        FSettings->CaseSensitive) >= 0;
+    } else {
+      matched = FileContentMatches(file, path);
+    }
+    if (matched) {
+      hit.FoundPath = itemPath;
+      hit.FileBodyMatched = true;
+      hit.AddFile(path);
+    }
+  }
+  return !hit.Files.isEmpty();
+}

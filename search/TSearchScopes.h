@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QTextDocument>
+#include <functional>
+
+#include "TSearchSettings.h"
+#include "__TFoundNode.h"
+#include "vsk/vsk.h"
+
+class TFindEntries;
+class TVSK_DllWrapper;
+
+// What the search does inside one item: its note, the names and comments of its files and their
+// contents, each filling the hit. No widgets: the note is read into one scratch text document
+// that lives as long as this object (one search), and file contents are scanned as the engine
+// hands them over, chunk by chunk, without a copy on disk.
+class TSearchScopes {
+ public:
+  // None of the pointers is owned; they outlive this object.
+  TSearchScopes(const TVSK_DllWrapper *dll, vsk_handle document, const TSearchSettings *settings);
+  TSearchScopes(const TSearchScopes &) = delete;
+  TSearchScopes &operator=(const TSearchScopes &) = delete;
+
+  // Called when an item's folder cannot be opened (shows the engine's text in the viewer).
+  std::function<void()> ShowEngineError;
+  // Polled before each file; true skips the rest of the item's files.
+  std::function<bool()> EscPressed;
+
+  bool MatchTitle(const QString &caption) const;
+
+  // The note scope over the whole note of the item at itemPath, from its start downward or
+  // from its end upward. A folder that cannot be opened raises the access error (".passwderr").
+  bool _find_vsk_textfile(const QString &itemPath, __TFoundNode &hit);
+  // The loop over a note's displayed text from start: every match in step mode's direction is
+  // collected into hit (only the first one in step mode), without overlap.
+  bool FindInText(const QString &text, int start, __TFoundNode &hit) const;
+
+  bool SearchFileNames(const QString &itemPath, __TFoundNode &hit);
+  bool SearchFileBodies(const QString &itemPath, __TFoundNode &hit);
+
+  // Whether the content of the file entry (not a link) holds the search text.
+  bool FileContentMatches(vsk_handle file, const QString &enginePath) const;
+  // The displayed text of the note in the scratch document, for tests.
+  QString NoteText() const;
+
+ private:
+  // The item's files as the file scopes see them; false when the folder cannot be listed.
+  bool ListFiles(const QString &itemPath, TFindEntries &entries);
+  bool ReadFile(vsk_handle file, QByteArray &data) const;
+
+  const TVSK_DllWrapper *FDll;
+  vsk_handle FDocument;
+  const TSearchSettings *FSettings;
+  QTextDocument FScratch;
+};

@@ -1,0 +1,356 @@
+// The matching rules, the scopes of one item and the walk, on real documents made by the real
+// engine, without any window.
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "EMyLocaleException.h"
+#include "MsgBox.h"
+#include "TDocumentSearch.h"
+#include "TSearchScopes.h"
+#include "TSearchText.h"
+#include "TSearchWalk.h"
+#include "TTestDocument.h"
+#include "TVSK_DllWrapper.h"
+
+namespace {
+
+const char *VSKCALL RefusePassword(const char *, const char *, int32_t) { return nullptr; }
+
+QByteArray Rtf(const QByteArray &text) { return "{\\rtf1\\ansi " + text + "\\par}"; }
+
+// A walk over a document with answers and an abort flag of the test's choosing.
+class TTestHost : public TDocumentSearch {
+ public:
+  using TDocumentSearch::TDocumentSearch;
+  QStringList Questions;
+  QList<int> Answers;
+  int AbortAfter = -1;  // the abort flag rises after this many items
+  int Items = 0;
+  QStringList Visited;
+  void SearchProgress(const QString &caption) override {
+    ++Items;
+    Visited << caption;
+  }
+  bool AbortRequested() override { return AbortAfter >= 0 && Items >= AbortAfter; }
+  void ClearAbortRequest() override { AbortAfter = -1; }
+  int Ask(const QString &text, unsigned) override {
+    Questions << text;
+    return Answers.isEmpty() ? MyTools::ButtonNo : Answers.takeFirst();
+  }
+};
+
+}  // namespace
+
+class TSearchScopesTest : public QObject {
+  Q_OBJECT
+
+ private:
+  TVSK_DllWrapper Dll{OLV_ENGINE_PATH};
+  QTemporaryDir Dir;
+  vsk_handle Doc = 0;
+
+  // Opens path read-only; item passwords are refused.
+  void Open(const QString &path) {
+    Doc = Dll.vsk_open_ex(QFile::encodeName(path).constData(), VSK_MODE_READONLY, &RefusePassword, 0);
+    QVERIFY(Doc != 0);
+  }
+  QString Path(const char *name) const { return Dir.filePath(QString::fromLatin1(name)); }
+
+  // The outline used by the walk tests: A, A\A1, A\A2, B, C (titles equal to the names),
+  // "needle" in the notes of A1, B and C.
+  void MakeWalkDocument() {
+    static int made = 0;
+    const QString path = Dir.filePath(QStringLiteral("walk%1.olv").arg(++made));
+    {
+      TTestDocument d(Dll, path);
+      d.AddItem("A", "A");
+      d.AddItem("A\\A1", "A1");
+      d.AddItem("A\\A2", "A2");
+      d.AddItem("B", "B");
+      d.AddItem("C", "C");
+      for (const char *item : {"A\\A1", "B", "C"})
+        QVERIFY(d.AddFile(item, "_~_~_notes.rtf", Rtf("a needle here")));
+      QVERIFY(d.Finish());
+    }
+    Open(path);
+  }
+
+ private slots:
+  void cleanup() {
+    if (Doc) Dll.vsk_close(Doc);
+    Doc = 0;
+  }
+
+  void matching_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("same case") << "Find the Needle" << "Needle" << true << true;
+    QTest::newRow("other case, with case") << "Find the Needle" << "needle" << true << false;
+    QTest::newRow("other case, without case") << "Find the Needle" << "nEEDLE" << false << true;
+    QTest::newRow("non-ASCII of other case") << QString::fromUtf8("Ärger") << QString::fromUtf8("ärger") << false << false;
+    QTest::newRow("non-ASCII, same") << QString::fromUtf8("Ärger") << QString::fromUtf8("Ärg") << false << true;
+    QTest::newRow("empty text never matches") << "anything" << "" << false << false;
+    QTest::newRow("in the middle of a word") << "haystack" << "st" << true << true;
+    QTest::newRow("longer than the text") << "ab" << "abc" << false << false;
+  }
+  void matching() {
+    QFETCH(QString, text);
+    QFETCH(QString, what);
+    QFETCH(bool, caseSensitive);
+    QFETCH(bool, matches);
+    QCOMPARE(TSearchText::Contains(text, what, caseSensitive), matches);
+    // File contents follow the same rules byte by byte.
+    TContentScan scan(what.toUtf8(), caseSensitive);
+    scan.Feed(text.toUtf8().constData(), size_t(text.toUtf8().size()));
+    QCOMPARE(scan.Found(), matches);
+  }
+
+  // Overlapping occurrences are collected without overlap; upward from the end.
+  void noteMatchesDoNotOverlap() {
+    TSearchSettings s;
+    s.Text = "aa";
+    TSearchScopes scopes(&Dll, 0, &s);
+    __TFoundNode hit;
+    QVERIFY(scopes.FindInText("aaaaa", 0, hit));
+    QCOMPARE(hit.Ranges, (std::vector<__TFoundNode::TRange>{{0, 2}, {2, 4}}));
+    s.Below = false;
+    hit.Clear();
+    QVERIFY(scopes.FindInText("aaaaa", 5, hit));
+    QCOMPARE(hit.Ranges, (std::vector<__TFoundNode::TRange>{{3, 5}, {1, 3}}));
+    QCOMPARE(TSearchText::LastIndexOf("abcabc", "abc", 5, true), 0);
+  }
+
+  // A match whose bytes lie on both sides of a border between two pieces.
+  void contentScanAcrossPieces() {
+    for (int cut = 1; cut < 6; ++cut) {
+      const QByteArray data = "xxNEEDLExx";
+      TContentScan scan("needle", false);
+      scan.Feed(data.constData(), size_t(cut));
+      scan.Feed(data.constData() + cut, size_t(data.size() - cut));
+      QVERIFY2(scan.Found(), qPrintable(QString::number(cut)));
+    }
+    TContentScan once("abc", true);
+    for (char c : QByteArray("xxab")) once.Feed(&c, 1);
+    QVERIFY(!once.Found());
+    once.Feed("c", 1);
+    QVERIFY(once.Found());
+  }
+
+  void noteWithTheTextThreeTimes() {
+    const QString path = Path("three.olv");
+    {
+      TTestDocument d(Dll, path);
+      d.AddItem("N", "N");
+      QVERIFY(d.AddFile("N", "_~_~_notes.rtf", Rtf("{\\b word} and word\\par and Word")));
+      QVERIFY(d.Finish());
+    }
+    Open(path);
+    const QString item = QString::fromLatin1(TTestDocument::ItemPath("N"));
+    for (bool foundList : {true, false}) {
+      TSearchSettings s;
+      s.Text = "word";
+      s.FoundList = foundList;
+      TSearchScopes scopes(&Dll, Doc, &s);
+      __TFoundNode hit;
+      QVERIFY(scopes._find_vsk_textfile(item, hit));
+      QCOMPARE(int(hit.Ranges.size()), foundList ? 3 : 1);
+      // Offsets are those of the displayed text, which the text pane shows.
+      const QString text = scopes.NoteText();
+      QCOMPARE(text.mid(hit.Ranges[0].first, 4), QStringLiteral("word"));
+      if (foundList) QCOMPARE(text.mid(hit.Ranges[2].first, 4), QStringLiteral("Word"));
+    }
+  }
+
+  void filesByNameAndContent() {
+    const QString outside = Path("outside.txt");
+    {
+      QFile f(outside);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("the outside file holds the needle");
+    }
+    const QString path = Path("files.olv");
+    {
+      TTestDocument d(Dll, path);
+      d.AddItem("F", "F");
+      QVERIFY(d.AddFile("F", "needle.txt", "a needle inside too"));
+      QVERIFY(d.AddFile("F", "plain.txt", "nothing"));
+      QVERIFY(d.AddFile("F", "link.lnk", "URL=file://" + QFile::encodeName(outside) + "\r\n", 1));
+      QVERIFY(d.AddFile("F", "deadlink-needle.lnk", "URL=file:///nowhere/at/all\r\n", 1));
+      QVERIFY(d.Finish());
+    }
+    Open(path);
+    for (bool linked : {false, true}) {
+      TDocumentSearch search(&Dll, Doc);
+      QVERIFY(search.Load(false));
+      TSearchSettings s;
+      s.Text = "NEEDLE";
+      s.LinkedFile = linked;
+      search.Search(s);
+      QCOMPARE(int(search.Hits().size()), 1);
+      const QString item = QString::fromLatin1(TTestDocument::ItemPath("F"));
+      QStringList expected{item + "needle.txt", item + "deadlink-needle.lnk"};
+      if (linked) expected << item + "link.lnk";
+      QCOMPARE(search.Hits()[0].Files, expected);
+    }
+  }
+
+  // The border of the engine's 1 MiB chunks falls inside the text, in a zstd-packed file.
+  void matchAcrossStoredChunks() {
+    QByteArray content(2 * 1048576 + 100, 'x');
+    for (int i = 0; i < content.size(); ++i) content[i] = char('a' + (i * 7919) % 23);
+    content.replace(1048576 - 3, 6, "NEEDLE");
+    const QString path = Path("chunks.olv");
+    {
+      TTestDocument d(Dll, path);
+      d.AddItem("Big", "Big");
+      QVERIFY(Dll.vsk_set_defpackmethod(d.Handle(), VSK_PACK_ZSTD));
+      QVERIFY(d.AddFile("Big", "big.bin", content));
+      QVERIFY(d.Finish());
+    }
+    Open(path);
+    const vsk_handle file = Dll.vsk_get_file(Doc, TTestDocument::ItemPath("Big") + "big.bin", 0);
+    QCOMPARE(Dll.vsk_file_getpackmethod(file), VSK_PACK_ZSTD);
+    TSearchSettings s;
+    s.Text = "needle";
+    TSearchScopes scopes(&Dll, Doc, &s);
+    QVERIFY(scopes.FileContentMatches(file, QString()));
+    s.CaseSensitive = true;
+    QVERIFY(!scopes.FileContentMatches(file, QString()));
+  }
+
+  void upwardWalkAndRewind() {
+    MakeWalkDocument();
+    TTestHost host(&Dll, Doc);
+    QVERIFY(host.Load(false));
+    TSearchSettings s;
+    s.Text = "needle";
+    s.FoundList = false;
+    s.Below = false;
+    s.Wrap = true;
+    TSearchScopes scopes(&Dll, Doc, &s);
+    TSearchWalk walk(host.Root(), &host, &scopes, &s);
+    QTreeWidgetItem *b = host.FindNode(QString::fromLatin1(TTestDocument::ItemPath("B")));
+    QVERIFY(walk.Run(b));
+    QCOMPARE(walk.Hit().FoundPath, QString::fromLatin1(TTestDocument::ItemPath("A\\A1")));
+    // From A1 upward nothing is left: the rewind question, No.
+    QVERIFY(!walk.Run(walk.Hit().TreeNode));
+    QCOMPARE(host.Questions, QStringList{"Search above for 'needle' not found. Do you want to "
+                                         "rewind and go on searching ?"});
+    // Yes: from the last item upward, which is C.
+    host.Answers = {MyTools::ButtonYes};
+    QVERIFY(walk.Run(host.FindNode(QString::fromLatin1(TTestDocument::ItemPath("A\\A1")))));
+    QCOMPARE(walk.Hit().FoundPath, QString::fromLatin1(TTestDocument::ItemPath("C")));
+    // Cancel ends the whole search.
+    host.Answers = {MyTools::ButtonCancel};
+    QVERIFY_THROWS_EXCEPTION(EMyLocaleException, walk.Run(host.FindNode(
+                                                     QString::fromLatin1(TTestDocument::ItemPath("A\\A1")))));
+  }
+
+  void subItemsOnly() {
+    MakeWalkDocument();
+    TTestHost host(&Dll, Doc);
+    QVERIFY(host.Load(false));
+    TSearchSettings s;
+    s.Text = "needle";
+    s.SubItemsOnly = true;
+    s.Below = false;  // ignored: sub-item searches run downward
+    s.Wrap = true;
+    host.Search(s, host.FindNode(QString::fromLatin1(TTestDocument::ItemPath("A"))));
+    QCOMPARE(int(host.Hits().size()), 1);
+    QCOMPARE(host.Hits()[0].FoundPath, QString::fromLatin1(TTestDocument::ItemPath("A\\A1")));
+    QCOMPARE(host.Visited, (QStringList{"Search 'A1'", "Search 'A2'"}));
+    QVERIFY(host.Questions.isEmpty());
+  }
+
+  // Escape during a found-list search: "Cancel searching ?" after the current item; Yes ends
+  // the search and the rows found so far stay.
+  void escapeKeepsTheRowsSoFar() {
+    MakeWalkDocument();
+    TTestHost host(&Dll, Doc);
+    QVERIFY(host.Load(false));
+    host.AbortAfter = 2;
+    host.Answers = {MyTools::ButtonYes};
+    TSearchSettings s;
+    s.Text = "needle";
+    QVERIFY_THROWS_EXCEPTION(EMyLocaleException, host.Search(s));
+    QCOMPARE(host.Questions, QStringList{"Cancel searching ?"});
+    QCOMPARE(int(host.Hits().size()), 1);  // A1, the second item
+    // No goes on to the end.
+    TTestHost again(&Dll, Doc);
+    QVERIFY(again.Load(false));
+    again.AbortAfter = 2;
+    again.Search(s);
+    QCOMPARE(int(again.Hits().size()), 3);
+  }
+
+  // A protected item whose password is refused is skipped with its subtree; the walk goes on
+  // after it, also when it is the last child of its parent.
+  void protectedItemIsSkipped() {
+    const QString path = Path("vault.olv");
+    {
+      TTestDocument d(Dll, path);
+      d.AddItem("A", "A");
+      d.AddItem("A\\Vault", "Vault");
+      d.AddItem("A\\Vault\\Inner", "needle inner");
+      d.AddItem("B", "needle after");
+      QVERIFY(d.SetItemPassword("A\\Vault", "secret"));
+      QVERIFY(d.Finish());
+    }
+    Open(path);
+    TTestHost host(&Dll, Doc);
+    host.Load(false);
+    TSearchSettings s;
+    s.Text = "needle";
+    host.Search(s);
+    QCOMPARE(int(host.Hits().size()), 1);
+    QCOMPARE(host.Hits()[0].FoundPath, QString::fromLatin1(TTestDocument::ItemPath("B")));
+  }
+
+  void olvtoolFind() {
+    const QString outside = Path("far.txt");
+    {
+      QFile f(outside);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("needle far away");
+    }
+    const QString path = Path("tool.olv");
+    {
+      TTestDocument d(Dll, path);
+      d.AddItem("T", "needle title");
+      QVERIFY(d.AddFile("T", "_~_~_notes.rtf", Rtf("a Needle")));
+      d.AddItem("T\\Files", "files");
+      QVERIFY(d.AddFile("T\\Files", "needle.txt", "needle inside"));
+      QVERIFY(d.AddFile("T\\Files", "other.txt", "no"));
+      QVERIFY(d.AddFile("T\\Files", "far.lnk", "URL=file://" + QFile::encodeName(outside) + "\n", 1));
+      d.AddItem("U", "nothing here");
+      QVERIFY(d.Finish());
+    }
+    auto run = [&](const QStringList &args, int expectedExit) {
+      QProcess tool;
+      tool.start(QStringLiteral(OLV_BIN_DIR "/olvtool"), QStringList{"find"} + args);
+      tool.closeWriteChannel();
+      [&] { QVERIFY(tool.waitForFinished(60000)); }();
+      [&] { QCOMPARE(tool.exitCode(), expectedExit); }();
+      return QString::fromUtf8(tool.readAllStandardOutput());
+    };
+    QCOMPARE(run({path, "needle"}, 0), QStringLiteral("T\ttitle,note\nT/Files\tname,body\n"));
+    QCOMPARE(run({path, "needle", "--files"}, 0),
+             QStringLiteral("T\ttitle,note\nT/Files\tname,body\n  T/Files/needle.txt\n  T/Files/far.lnk\n"));
+    QCOMPARE(run({path, "Needle", "--case", "--scopes", "note,title"}, 0), QStringLiteral("T\tnote\n"));
+    QCOMPARE(run({path, "needle", "--scopes", "body", "--files"}, 0),
+             QStringLiteral("T/Files\tbody\n  T/Files/needle.txt\n"));
+    QCOMPARE(run({path, "needle", "--below", "T", "--scopes", "title,name"}, 0),
+             QStringLiteral("T/Files\tname\n"));
+    QCOMPARE(run({path, "absent"}, 1), QString());
+    run({path}, 2);
+    run({path, "x", "--scopes", "everything"}, 2);
+    run({path, "x", "--below", "No/Such"}, 1);
+  }
+};
+
+QTEST_MAIN(TSearchScopesTest)
+#include "TSearchScopes_qtest.moc"
