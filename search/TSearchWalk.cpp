@@ -177,7 +177,8 @@ bool TSearchWalk::_search_nodes(QTreeWidgetItem *node) {
   }
   if (FHost->AbortRequested() || listHidden || appendFailed) {
     if (FHost->Ask(QStringLiteral("Cancel searching ?"),
-                   MyTools::MsgBoxYesNo | MyTools::MsgBoxIconQuestion) == MyTools::ButtonYes)
+                   MyTools::MsgBoxYesNo | MyTools::MsgBoxIconQuestion |
+                       MyTools::MsgBoxDefaultButton2) == MyTools::ButtonYes)
       Abort("TMainForm::_search_nodes()");
     if (listHidden) FHost->ShowFoundList();
     FHost->ClearAbortRequest();

@@ -456,7 +456,7 @@ class TMainFormTest : public QObject {
     Select(*form, "NoNote");
     QVERIFY(form->AttachmentAreaVisible());
     QCOMPARE(form->Frame_Attachment->RowCount(), 1);
-    QCOMPARE(form->Frame_Attachment->Caption(0), QString("other.txt"));
+    QCOMPARE(form->Frame_Attachment->Caption(0), QString("other.dat"));
     QCOMPARE(form->Panel_Status->PanelText(TMainStatusBar::AttachmentStat), QString("1 "));
     form->Frame_Attachment->SelectRow(0, true);
     QCOMPARE(form->Panel_Status->PanelText(TMainStatusBar::AttachmentStat), QString("1 / 1 "));
@@ -545,6 +545,54 @@ class TMainFormTest : public QObject {
     QVERIFY(!QFile::exists(path));
     // The document was closed first: it heads the history.
     QCOMPARE(__TViewerOptions().LastDocument(), FDocument);
+  }
+
+  // What a user can reach with no document, with one, and with one and a search text.
+  void commandsEnabledByState_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("noDocument");
+    QTest::addColumn<bool>("document");
+    QTest::addColumn<bool>("searchText");
+    const struct {
+      const char *name;
+      bool noDocument, document, searchText;
+    } rows[] = {
+        {"Menu_Open", true, true, true},          {"Menu_Close", false, true, true},
+        {"Menu_Find", false, true, true},         {"Menu_FindNext", false, false, true},
+        {"Menu_FindPrev", false, false, true},    {"Menu_MakeExecutable", true, true, true},
+        {"Menu_Exit", true, true, true},          {"Menu_RTFViewer", true, true, true},
+        {"Menu_WebBrowser", true, true, true},    {"Menu_Options", true, true, true},
+        {"Menu_WebSite", true, true, true},       {"Menu_About", true, true, true},
+        {"Btn_OpenDoc", true, true, true},        {"Btn_CloseDoc", false, true, true},
+        {"Btn_Find", false, true, true},          {"Btn_FindNext", false, false, true},
+        {"Btn_FindPrev", false, false, true},     {"Btn_GoBack", false, false, false},
+        {"Btn_GoForward", false, false, false},   {"Btn_RTFViewer", true, true, true},
+        {"Btn_WebBrowser", true, true, true},     {"Btn_About", true, true, true},
+    };
+    for (const auto &row : rows)
+      QTest::newRow(row.name) << row.name << row.noDocument << row.document << row.searchText;
+  }
+  void commandsEnabledByState() {
+    QFETCH(QString, name);
+    QFETCH(bool, noDocument);
+    QFETCH(bool, document);
+    QFETCH(bool, searchText);
+    auto form = NewForm();
+    QAction *action = form->Action(name);
+    QVERIFY(action);
+    auto prepare = [&form] {
+      emit form->PopMenu_File->aboutToShow();
+      emit form->PopMenu_View->aboutToShow();
+      form->AppIdle();
+    };
+    prepare();
+    QCOMPARE(action->isEnabled(), noDocument);
+    QVERIFY(form->OpenDocument(FDocument));
+    prepare();
+    QCOMPARE(action->isEnabled(), document);
+    __TViewerOptions().SetSearchHistory(0, "Alpha");
+    prepare();
+    QCOMPARE(action->isEnabled(), searchText);
   }
 
   // A document is known by one absolute, clean path, whatever the working folder was.

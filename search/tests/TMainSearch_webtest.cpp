@@ -15,6 +15,8 @@
 #include "TOutline.h"
 #include "TTestDocument.h"
 #include "TVSK_DllWrapper.h"
+#include "TViewerApplication.h"
+#include "TWebEngineModule.h"
 #include "__TViewerOptions.h"
 
 namespace {
@@ -44,6 +46,9 @@ class TMainSearchTest : public QObject {
 
  private slots:
   void initTestCase() {
+    // Items whose files are pages show them in the browser pane, whose module lies beside the
+    // viewer.
+    TWebEngineModule::SetFolder(OLV_BIN_DIR);
     Doc = Dir.filePath("search.olv");
     TTestDocument d(Dll, Doc);
     d.AddItem("A", "Alpha");
@@ -175,5 +180,10 @@ class TMainSearchTest : public QObject {
   }
 };
 
-QTEST_MAIN(TMainSearchTest)
-#include "TMainSearch_qtest.moc"
+int main(int argc, char **argv) {
+  // The viewer's own application object: it prepares what the browser pane needs.
+  TViewerApplication application(argc, argv);
+  TMainSearchTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+#include "TMainSearch_webtest.moc"
