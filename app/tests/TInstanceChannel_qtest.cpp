@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "TTestDocument.h"
+#include "support/ViewerProcess.h"
 #include "MsgBox.h"
 #include "TInstanceChannel.h"
 #include "TMainForm.h"
@@ -53,18 +54,6 @@ std::optional<TInstanceChannel::TAnswer> AskOverSocket(const TPeerWindow &peer, 
   (void)QTest::qWaitFor([&] { return done.load(); }, 10000);
   asker.join();
   return answer;
-}
-
-// The path a viewer process reports having open, once it answers.
-QString OpenPathOf(qint64 pid) {
-  TInstanceChannel asker(nullptr);
-  for (const TPeerWindow &window :
-       TInstanceChannel::EnumWindows(QString::fromLatin1(TInstanceChannel::ViewerClass))) {
-    if (window.pid != pid) continue;
-    const auto answer = asker.Send(window, TInstanceChannel::MsgOpenDocumentPath);
-    return answer && answer->value ? answer->text : QString();
-  }
-  return QString();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "support/ViewerProcess.h"
 #include "MsgBox.h"
 #include "TInstanceChannel.h"
 #include "TMainForm.h"
@@ -68,18 +69,6 @@ void ChangeByte(const QString &path, qint64 offset) {
   QVERIFY(file.getChar(&byte));
   QVERIFY(file.seek(offset));
   QVERIFY(file.putChar(char(byte ^ 0x5a)));
-}
-
-// The path a viewer process reports having open, once it answers.
-QString OpenPathOf(qint64 pid) {
-  TInstanceChannel asker(nullptr);
-  for (const TPeerWindow &window :
-       TInstanceChannel::EnumWindows(QString::fromLatin1(TInstanceChannel::ViewerClass))) {
-    if (window.pid != pid) continue;
-    const auto answer = asker.Send(window, TInstanceChannel::MsgOpenDocumentPath);
-    return answer && answer->value ? answer->text : QString();
-  }
-  return QString();
 }
 
 }  // namespace

@@ -8,22 +8,7 @@
 
 #include "TInstanceChannel.h"
 #include "TTestDocument.h"
-
-namespace {
-
-// The path a viewer process reports having open, once it answers.
-QString OpenPathOf(qint64 pid) {
-  TInstanceChannel asker(nullptr);
-  for (const TPeerWindow &window :
-       TInstanceChannel::EnumWindows(QString::fromLatin1(TInstanceChannel::ViewerClass))) {
-    if (window.pid != pid) continue;
-    const auto answer = asker.Send(window, TInstanceChannel::MsgOpenDocumentPath);
-    return answer && answer->value ? answer->text : QString();
-  }
-  return QString();
-}
-
-}  // namespace
+#include "support/ViewerProcess.h"
 
 // A real viewer process, ended by a signal: it must close as its window would close, not die.
 class TTerminationSignalsTest : public QObject {
