@@ -34,6 +34,7 @@ function(olv_add_test)
     "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/testhome/runtime"
     "XDG_DATA_HOME=${home}/data"
     "XDG_CACHE_HOME=${home}/cache"
+    "TMPDIR=${CMAKE_BINARY_DIR}/testhome/tmp"
     "OLV_TEST_HOME=${home}")
   if(T_WEB)
     list(APPEND env "QTWEBENGINE_DISABLE_SANDBOX=1" "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu")

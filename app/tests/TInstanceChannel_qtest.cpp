@@ -215,7 +215,8 @@ class TInstanceChannelTest : public QObject {
   }
 
  private:
-  QTemporaryDir FRuntime;
+  // Socket paths are short: the runtime folder stays near the root whatever TMPDIR says.
+  QTemporaryDir FRuntime{QStringLiteral("/tmp/olv-runtime-XXXXXX")};
   QTemporaryDir FDir;
   QString FDocument;
 };
