@@ -129,14 +129,7 @@ QString TDlgBox_About::AppTitle() {
 
 void TDlgBox_About::ApplyTextFont(TRxRichEdit *edit, const QString &description,
                                   const QString &text) {
-  QFont font(MyTools::DecodeFontFace(description, QStringLiteral("Verdana")));
-  font.setPointSize(qMax(1, MyTools::DecodeFontSize(description, 9)));
-  MyTools::TFontStyles styles = 0;
-  MyTools::DecodeFontStyles(description, styles);
-  font.setBold(styles & MyTools::fsBold);
-  font.setItalic(styles & MyTools::fsItalic);
-  font.setUnderline(styles & MyTools::fsUnderline);
-  font.setStrikeOut(styles & MyTools::fsStrikeOut);
+  const QFont font = MyTools::DecodeQFont(description, QStringLiteral("Verdana"), 9);
   const QColor colour = MyTools::ColorToQColor(MyTools::DecodeFontColor(description, 0x008000));
   edit->SetDefaultAttributes(font, colour);
   edit->SetPlainText(false);

@@ -214,14 +214,7 @@ void TDlgBox_Options::FormDestroy() {
 
 void TDlgBox_Options::LoadPreview(TPreview &preview, const QString &description,
                                   const QString &defaultFace, int defaultColour, int background) {
-  QFont font(MyTools::DecodeFontFace(description, defaultFace));
-  font.setPointSize(qMax(1, MyTools::DecodeFontSize(description, 9)));
-  MyTools::TFontStyles styles = 0;
-  MyTools::DecodeFontStyles(description, styles);
-  font.setBold(styles & MyTools::fsBold);
-  font.setItalic(styles & MyTools::fsItalic);
-  font.setUnderline(styles & MyTools::fsUnderline);
-  font.setStrikeOut(styles & MyTools::fsStrikeOut);
+  const QFont font = MyTools::DecodeQFont(description, defaultFace, 9);
   preview.font = font;
   preview.fontColor = MyTools::ColorToQColor(MyTools::DecodeFontColor(description, defaultColour));
   preview.background = MyTools::ColorToQColor(background);

@@ -693,14 +693,7 @@ void TMainForm::ApplyOutlineOptions() {
                                                            : QHeaderView::ResizeToContents);
   MyTreeView1->setAttribute(Qt::WA_Hover, FOptions.TreeHotTrackVisible());
   const QString font = FOptions.OutlineFont();
-  QFont treeFont(MyTools::DecodeFontFace(font, QStringLiteral("MS Sans Serif")));
-  treeFont.setPointSize(qMax(1, MyTools::DecodeFontSize(font, 8)));
-  MyTools::TFontStyles styles = 0;
-  MyTools::DecodeFontStyles(font, styles);
-  treeFont.setBold(styles & MyTools::fsBold);
-  treeFont.setItalic(styles & MyTools::fsItalic);
-  treeFont.setUnderline(styles & MyTools::fsUnderline);
-  treeFont.setStrikeOut(styles & MyTools::fsStrikeOut);
+  const QFont treeFont = MyTools::DecodeQFont(font, QStringLiteral("MS Sans Serif"), 8);
   MyTreeView1->setFont(treeFont);
   QPalette palette = MyTreeView1->palette();
   palette.setColor(QPalette::Text, MyTools::ColorToQColor(MyTools::DecodeFontColor(font, 0)));

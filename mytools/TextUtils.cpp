@@ -413,6 +413,18 @@ int ColorToRGB(int colour) {
   return QColorToColor(palette.color(QPalette::Active, SystemColourRole(colour & 0xff)));
 }
 
+QFont DecodeQFont(const QString& description, const QString& defaultFace, int defaultSize) {
+  QFont font(DecodeFontFace(description, defaultFace));
+  font.setPointSize(qMax(1, DecodeFontSize(description, defaultSize)));
+  TFontStyles styles = 0;
+  DecodeFontStyles(description, styles);
+  font.setBold(styles & fsBold);
+  font.setItalic(styles & fsItalic);
+  font.setUnderline(styles & fsUnderline);
+  font.setStrikeOut(styles & fsStrikeOut);
+  return font;
+}
+
 QColor ColorToQColor(int colour) {
   const int rgb = ColorToRGB(colour);
   return QColor(rgb & 0xff, (rgb >> 8) & 0xff, (rgb >> 16) & 0xff);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringView>
 
@@ -94,6 +95,9 @@ inline constexpr int clWindow = int(0x80000005);
 // plain colour unchanged.
 int ColorToRGB(int colour);
 QColor ColorToQColor(int colour);
+// The face, size (at least 1 point) and styles of a font description as a font; its colour is
+// read apart with DecodeFontColor.
+QFont DecodeQFont(const QString& description, const QString& defaultFace, int defaultSize);
 int QColorToColor(const QColor& colour);
 
 // --- Font descriptions: "face,size,0xBBGGRR,styles", e.g. "Verdana,9,0x008000,Bold|Italic|" -----

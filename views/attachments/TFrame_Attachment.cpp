@@ -589,14 +589,7 @@ bool TFrame_Attachment::LocateAttachment(const QString &name) {
 void TFrame_Attachment::ApplyAttachmentOptions() {
   if (!FOptions) return;
   const QString description = FOptions->AttachmentFont();
-  QFont font(MyTools::DecodeFontFace(description, QStringLiteral("MS Sans Serif")));
-  font.setPointSize(qMax(1, MyTools::DecodeFontSize(description, 8)));
-  MyTools::TFontStyles styles = 0;
-  MyTools::DecodeFontStyles(description, styles);
-  font.setBold(styles & MyTools::fsBold);
-  font.setItalic(styles & MyTools::fsItalic);
-  font.setUnderline(styles & MyTools::fsUnderline);
-  font.setStrikeOut(styles & MyTools::fsStrikeOut);
+  const QFont font = MyTools::DecodeQFont(description, QStringLiteral("MS Sans Serif"), 8);
   const QColor text = MyTools::ColorToQColor(MyTools::DecodeFontColor(description, 0));
   const QColor background = MyTools::ColorToQColor(FOptions->AttachBkColor());
   for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(ListView1),

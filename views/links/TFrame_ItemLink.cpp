@@ -109,14 +109,7 @@ void TFrame_ItemLink::UpdateLinkStatus() {
 
 void TFrame_ItemLink::ApplyLinkListOptions() {
   const QString description = FOptions ? FOptions->OutlineFont() : QString();
-  QFont font(MyTools::DecodeFontFace(description, QStringLiteral("MS Sans Serif")));
-  font.setPointSize(qMax(1, MyTools::DecodeFontSize(description, 8)));
-  MyTools::TFontStyles styles = 0;
-  MyTools::DecodeFontStyles(description, styles);
-  font.setBold(styles & MyTools::fsBold);
-  font.setItalic(styles & MyTools::fsItalic);
-  font.setUnderline(styles & MyTools::fsUnderline);
-  font.setStrikeOut(styles & MyTools::fsStrikeOut);
+  const QFont font = MyTools::DecodeQFont(description, QStringLiteral("MS Sans Serif"), 8);
   ListView2->setFont(font);
   QPalette palette = ListView2->palette();
   palette.setColor(QPalette::Text,
