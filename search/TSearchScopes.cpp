@@ -47,7 +47,7 @@ bool TSearchScopes::MatchTitle(const QString &caption) const {
 }
 
 bool TSearchScopes::ReadFile(vsk_handle file, QByteArray &data) const {
-  data.clear();
+  data.truncate(0);
   if (FDll->Slot(TVSK_DllWrapper::e_vsk_file_readchunks)) {
     TByteSink sink{&data};
     return FDll->vsk_file_readchunks(file, &AppendChunk, &sink) >= 0;
@@ -72,7 +72,7 @@ bool TSearchScopes::_find_vsk_textfile(const QString &itemPath, __TFoundNode &hi
   const vsk_handle file =
       FDll->vsk_get_file(FDocument, (folder + NotesFileName).constData(), 0);
   if (file == 0) return false;
-  QByteArray data;
+  QByteArray &data = FNoteData;
   if (TItemText::IsLinkedFile(FDll, file)) {
     // The text pane shows a linked note's outside file; so the search reads that file.
     QFile outside(TItemText::GetLinkTarget(FDll, file));
@@ -82,13 +82,10 @@ bool TSearchScopes::_find_vsk_textfile(const QString &itemPath, __TFoundNode &hi
     if (ShowEngineError) ShowEngineError();
     return false;
   }
-  FScratch.clear();
-  TRtfReader::Read(data, &FScratch);
-  const QString text = TRtfReader::DisplayedText(FScratch);
-  return FindInText(text, FSettings->Downward() ? 0 : static_cast<int>(text.size()), hit);
+  TRtfReader::ReadText(data, FNoteText, FScratch);
+  return FindInText(FNoteText, FSettings->Downward() ? 0 : static_cast<int>(FNoteText.size()),
+                    hit);
 }
-
-QString TSearchScopes::NoteText() const { return TRtfReader::DisplayedText(FScratch); }
 
 bool TSearchScopes::FindInText(const QString &text, int start, __TFoundNode &hit) const {
   const QString &what = FSettings->Text;

@@ -13,7 +13,7 @@ class TVSK_DllWrapper;
 
 // What the search does inside one item: its note, the names and comments of its files and their
 // contents, each filling the hit. No widgets: the note is read into one scratch text document
-// that lives as long as this object (one search), and file contents are scanned as the engine
+// that lives as long as this object (one search) when its text cannot be told without it, and file contents are scanned as the engine
 // hands them over, chunk by chunk, without a copy on disk.
 class TSearchScopes {
  public:
@@ -41,8 +41,8 @@ class TSearchScopes {
 
   // Whether the content of the file entry (not a link) holds the search text.
   bool FileContentMatches(vsk_handle file, const QString &enginePath) const;
-  // The displayed text of the note in the scratch document, for tests.
-  QString NoteText() const;
+  // The displayed text of the last note read, for tests.
+  QString NoteText() const { return FNoteText; }
 
  private:
   // The item's files as the file scopes see them; false when the folder cannot be listed.
@@ -52,5 +52,9 @@ class TSearchScopes {
   const TVSK_DllWrapper *FDll;
   vsk_handle FDocument;
   const TSearchSettings *FSettings;
+  // For the rare note whose text only a document can tell (see TRtfReader::ReadText).
   QTextDocument FScratch;
+  // Kept from note to note, so that reading a note allocates nothing once they are large enough.
+  QByteArray FNoteData;
+  QString FNoteText;
 };

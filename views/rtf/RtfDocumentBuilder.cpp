@@ -6,14 +6,6 @@
 
 namespace {
 
-// Runs are inserted once they reach this many characters, so a note made of one huge run
-// never holds two full copies of its text at once.
-constexpr qsizetype kMaxRunLength = 1 << 20;
-// Paragraphs and runs every note may have, however small.
-constexpr qsizetype kMinBudget = 16384;
-// A table cell costs the document several times what a paragraph costs.
-constexpr qsizetype kCellCost = 4;
-
 // Word processors write a list item as bullet, tab, text under a negative first-line indent,
 // and the first tab of such a paragraph goes to the left indent, so the bullet hangs and the
 // text lines up with the lines below it. Qt puts that tab at its default tab stop instead; its

@@ -5,6 +5,8 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
+#include "RtfSink.h"
+
 class QTextDocument;
 class QTextTable;
 
@@ -12,12 +14,12 @@ class QTextTable;
 // Text is collected into runs of one format before it is inserted, and a paragraph mark is
 // inserted only when more content follows, so the final paragraph mark of a note adds no empty
 // paragraph. Tables are built cell by cell as their rows arrive.
-class TRtfDocumentBuilder {
+class TRtfDocumentBuilder : public TRtfSink {
  public:
   // noteSize: the size of the note in bytes; it sets how many paragraphs, cells and format runs
   // the document may get (see m_BlockBudget).
   TRtfDocumentBuilder(QTextDocument *document, qsizetype noteSize);
-  ~TRtfDocumentBuilder();
+  ~TRtfDocumentBuilder() override;
   TRtfDocumentBuilder(const TRtfDocumentBuilder &) = delete;
   TRtfDocumentBuilder &operator=(const TRtfDocumentBuilder &) = delete;
 
@@ -25,16 +27,21 @@ class TRtfDocumentBuilder {
   // hostile note gets more tables instead of ever larger ones.
   static constexpr int kMaxTableColumns = 64;
   static constexpr int kMaxTableRows = 512;
+  // Runs are inserted once they reach this many characters, so a note made of one huge run
+  // never holds two full copies of its text at once.
+  static constexpr qsizetype kMaxRunLength = 1 << 20;
+  // Paragraphs and runs every note may have, however small.
+  static constexpr qsizetype kMinBudget = 16384;
+  // A table cell costs the document several times what a paragraph costs.
+  static constexpr qsizetype kCellCost = 4;
 
-  // inTable: the content belongs to a table cell (\intbl); columns: the cells of the row's
-  // definition, used when the row starts a table.
-  void AddText(const QString &text, const QTextCharFormat &format, bool inTable, int columns);
-  void AddImage(const QTextImageFormat &format, bool inTable, int columns);
-  void EndParagraph(const QTextBlockFormat &format, bool inTable, int columns);
-  void EndCell(const QTextBlockFormat &format, int columns);
-  void EndRow();
-  // Flushes what is pending and ends the building; the last paragraph takes format.
-  void Finish(const QTextBlockFormat &format);
+  void AddText(const QString &text, const QTextCharFormat &format, bool inTable,
+               int columns) override;
+  void AddImage(const QTextImageFormat &format, bool inTable, int columns) override;
+  void EndParagraph(const QTextBlockFormat &format, bool inTable, int columns) override;
+  void EndCell(const QTextBlockFormat &format, int columns) override;
+  void EndRow() override;
+  void Finish(const QTextBlockFormat &format) override;
 
  private:
   void FlushText();

@@ -10,6 +10,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "RtfDocumentBuilder.h"
+#include "RtfTextSink.h"
+
 namespace {
 
 // Document units are pixels at 96 dots per inch; RTF measures in twips.
@@ -235,6 +238,43 @@ const std::unordered_map<std::string_view, WordEntry> &Words() {
   return words;
 }
 
+// Words that change formats only, and so mean nothing to the displayed text.
+bool IsFormatOnly(Word word) {
+  switch (word) {
+    case Word::Bold:
+    case Word::Italic:
+    case Word::Underline:
+    case Word::UnderlineNone:
+    case Word::Strike:
+    case Word::Caps:
+    case Word::SmallCaps:
+    case Word::FontSize:
+    case Word::ForeColor:
+    case Word::BackColor:
+    case Word::Super:
+    case Word::Sub:
+    case Word::NoSuperSub:
+    case Word::Up:
+    case Word::Down:
+    case Word::AlignLeft:
+    case Word::AlignCenter:
+    case Word::AlignRight:
+    case Word::AlignJustify:
+    case Word::LeftIndent:
+    case Word::RightIndent:
+    case Word::FirstIndent:
+    case Word::SpaceBefore:
+    case Word::SpaceAfter:
+    case Word::LineSpacing:
+    case Word::LineSpacingMultiple:
+    case Word::RtlPar:
+    case Word::LtrPar:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Destinations whose content is never shown; they are skipped whole, starred or not.
 bool IsSkippedDestination(std::string_view name) {
   static const std::unordered_set<std::string_view> names = {"stylesheet",
@@ -418,8 +458,8 @@ QString HyperlinkTarget(const QString &instruction) {
 
 }  // namespace
 
-TRtfReader::TRtfReader(QTextDocument *document, qsizetype noteSize)
-    : m_Document(document), m_Builder(document, noteSize) {
+TRtfReader::TRtfReader(QTextDocument *document, TRtfSink &sink)
+    : m_Document(document), m_Sink(sink), m_TextOnly(document == nullptr) {
   m_Stack.reserve(64);
   m_Stack.emplace_back();
 }
@@ -430,8 +470,29 @@ void TRtfReader::Read(const QByteArray &data, QTextDocument *document) {
     ReadPlainText(data, document);
     return;
   }
-  TRtfReader reader(document, data.size());
+  TRtfDocumentBuilder builder(document, data.size());
+  TRtfReader reader(document, builder);
   reader.ReadRtf(bytes);
+}
+
+bool TRtfReader::ReadText(const QByteArray &data, QString &text) {
+  const std::string_view bytes(data.constData(), static_cast<size_t>(data.size()));
+  if (!IsRtf(bytes)) {
+    text.truncate(0);
+    TRtfTextSink::AppendInserted(text, PlainText(data));
+    return true;
+  }
+  TRtfTextSink sink(text, data.size());
+  TRtfReader reader(nullptr, sink);
+  reader.ReadRtf(bytes);
+  return sink.Exact();
+}
+
+void TRtfReader::ReadText(const QByteArray &data, QString &text, QTextDocument &scratch) {
+  if (ReadText(data, text)) return;
+  scratch.clear();
+  Read(data, &scratch);
+  text = DisplayedText(scratch);
 }
 
 bool TRtfReader::IsRtf(std::string_view data) {
@@ -449,6 +510,11 @@ QString TRtfReader::DisplayedText(const QTextDocument &document) {
 }
 
 void TRtfReader::ReadPlainText(const QByteArray &data, QTextDocument *document) {
+  QTextCursor cursor(document);
+  cursor.insertText(PlainText(data));
+}
+
+QString TRtfReader::PlainText(const QByteArray &data) {
   // A plain note is UTF-8 when it is valid UTF-8, and Western Windows text otherwise.
   QStringDecoder utf8(QStringConverter::Utf8);
   QString text = utf8.decode(data);
@@ -459,8 +525,7 @@ void TRtfReader::ReadPlainText(const QByteArray &data, QTextDocument *document) 
   }
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   text.replace(u'\r', u'\n');
-  QTextCursor cursor(document);
-  cursor.insertText(text);
+  return text;
 }
 
 void TRtfReader::ReadRtf(std::string_view data) {
@@ -516,7 +581,7 @@ void TRtfReader::ReadRtf(std::string_view data) {
       case Kind::Binary:
         FlushBytes();
         m_StarPending = false;
-        if (Top().destination == Destination::Picture)
+        if (Top().destination == Destination::Picture && !m_TextOnly)
           m_Picture.data.append(token.text.data(), static_cast<qsizetype>(token.text.size()));
         break;
       default:
@@ -526,7 +591,7 @@ void TRtfReader::ReadRtf(std::string_view data) {
   FlushBytes();
   // Groups left open by a truncated note are closed, so pending pictures and fields end too.
   while (m_Stack.size() > 1) PopGroup();
-  m_Builder.Finish(Top().blockFormat);
+  m_Sink.Finish(Top().blockFormat);
   m_Tokenizer = nullptr;
 }
 
@@ -626,6 +691,8 @@ void TRtfReader::HandleWord(std::string_view name, bool hasParam, int32_t param)
   const auto it = words.find(name);
   if (it == words.end()) return;
 
+  if (m_TextOnly && IsFormatOnly(it->second.word)) return;
+
   State &state = Top();
   QTextCharFormat &chars = state.charFormat;
   QTextBlockFormat &block = state.blockFormat;
@@ -673,7 +740,7 @@ void TRtfReader::HandleWord(std::string_view name, bool hasParam, int32_t param)
       } else {
         state.fontIndex = value;
         const auto font = m_Fonts.constFind(value);
-        if (font != m_Fonts.constEnd() && !font->name.isEmpty())
+        if (!m_TextOnly && font != m_Fonts.constEnd() && !font->name.isEmpty())
           chars.setFontFamilies(QStringList{font->name});
       }
       break;
@@ -694,7 +761,7 @@ void TRtfReader::HandleWord(std::string_view name, bool hasParam, int32_t param)
       break;
 
     case Word::Plain:
-      chars = PlainFormat();
+      if (!m_TextOnly) chars = PlainFormat();
       state.fontIndex = -1;
       state.hidden = false;
       break;
@@ -822,10 +889,10 @@ void TRtfReader::HandleWord(std::string_view name, bool hasParam, int32_t param)
       m_RowColumns = std::min(m_RowColumns + 1, 1 << 16);
       break;
     case Word::Cell:
-      if (state.destination == Destination::Text) m_Builder.EndCell(block, m_RowColumns);
+      if (state.destination == Destination::Text) m_Sink.EndCell(block, m_RowColumns);
       break;
     case Word::Row:
-      if (state.destination == Destination::Text) m_Builder.EndRow();
+      if (state.destination == Destination::Text) m_Sink.EndRow();
       break;
     case Word::NestedCell:
       EmitCharacter(u'\t');
@@ -929,6 +996,7 @@ void TRtfReader::AddBytes(std::string_view bytes) {
         if (c == ';') CommitColor();
       break;
     case Destination::Picture:
+      if (m_TextOnly) break;
       for (char c : bytes) {
         int nibble = -1;
         if (c >= '0' && c <= '9')
@@ -967,13 +1035,13 @@ void TRtfReader::EmitText(const QString &text) {
   const State &state = Top();
   if (state.hidden) return;
   if (state.destination == Destination::FieldInstruction) {
-    // An instruction longer than any real one is not kept.
-    if (m_FieldInstruction.size() < 4096) m_FieldInstruction += text;
+    // An instruction longer than any real one is not kept; the text alone needs none.
+    if (!m_TextOnly && m_FieldInstruction.size() < 4096) m_FieldInstruction += text;
     return;
   }
   if (state.destination != Destination::Text) return;
   if (state.linkTarget.isEmpty()) {
-    m_Builder.AddText(text, state.charFormat, state.inTable, m_RowColumns);
+    m_Sink.AddText(text, state.charFormat, state.inTable, m_RowColumns);
     return;
   }
   QTextCharFormat format = state.charFormat;
@@ -981,7 +1049,7 @@ void TRtfReader::EmitText(const QString &text) {
   format.setAnchorHref(state.linkTarget);
   format.setFontUnderline(true);
   format.setForeground(QColor(0, 0, 255));
-  m_Builder.AddText(text, format, state.inTable, m_RowColumns);
+  m_Sink.AddText(text, format, state.inTable, m_RowColumns);
 }
 
 void TRtfReader::EmitCharacter(char16_t ch) {
@@ -998,7 +1066,7 @@ void TRtfReader::EndParagraph() {
     return;
   }
   if (state.destination != Destination::Text || state.hidden) return;
-  m_Builder.EndParagraph(state.blockFormat, state.inTable, m_RowColumns);
+  m_Sink.EndParagraph(state.blockFormat, state.inTable, m_RowColumns);
 }
 
 int TRtfReader::CurrentCodePage() const {
@@ -1075,6 +1143,7 @@ void TRtfReader::CommitColor() {
 }
 
 void TRtfReader::FinishFieldInstruction() {
+  if (m_TextOnly) return;
   const QString target = HyperlinkTarget(m_FieldInstruction);
   m_FieldInstruction.clear();
   if (!target.isEmpty()) Top().linkTarget = target;
@@ -1082,6 +1151,13 @@ void TRtfReader::FinishFieldInstruction() {
 
 void TRtfReader::FinishPicture() {
   Picture &picture = m_Picture;
+  if (m_TextOnly) {
+    picture = Picture();
+    const State &state = Top();
+    if (state.destination == Destination::Text && !state.hidden)
+      m_Sink.AddImage(QTextImageFormat(), state.inTable, m_RowColumns);
+    return;
+  }
   QTextImageFormat format;
   QImage image;
   if (picture.type != Picture::Type::Unknown && !picture.data.isEmpty())
@@ -1127,5 +1203,5 @@ void TRtfReader::FinishPicture() {
   picture = Picture();
   const State &state = Top();
   if (state.destination == Destination::Text && !state.hidden)
-    m_Builder.AddImage(format, state.inTable, m_RowColumns);
+    m_Sink.AddImage(format, state.inTable, m_RowColumns);
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "RtfCodePage.h"
-#include "RtfDocumentBuilder.h"
+#include "RtfSink.h"
 #include "RtfTokenizer.h"
 
 class QTextDocument;
@@ -32,6 +32,13 @@ class TRtfReader {
 
   // Fills document, which should be empty, with the note in data.
   static void Read(const QByteArray &data, QTextDocument *document);
+  // Sets text to the note's displayed text, as DisplayedText gives it for the document Read
+  // makes, without making the document: no formats, no pictures decoded. False in the rare notes
+  // whose text only the document can tell for sure (see TRtfTextSink); text is then a close
+  // guess.
+  static bool ReadText(const QByteArray &data, QString &text);
+  // The same, always exact: the rare notes are read into scratch (cleared first).
+  static void ReadText(const QByteArray &data, QString &text, QTextDocument &scratch);
   static bool IsRtf(std::string_view data);
   // The text as the text pane holds it: one character per document position, paragraph and
   // line breaks and table cell boundaries as "\n".
@@ -84,10 +91,13 @@ class TRtfReader {
     int pendingNibble = -1;
   };
 
-  TRtfReader(QTextDocument *document, qsizetype noteSize);
+  // document: where pictures are kept; null when only the text is wanted, and then the reader
+  // keeps no formats.
+  TRtfReader(QTextDocument *document, TRtfSink &sink);
 
   void ReadRtf(std::string_view data);
   static void ReadPlainText(const QByteArray &data, QTextDocument *document);
+  static QString PlainText(const QByteArray &data);
 
   void PushGroup();
   void PopGroup();
@@ -113,7 +123,8 @@ class TRtfReader {
   void FinishPicture();
 
   QTextDocument *m_Document;
-  TRtfDocumentBuilder m_Builder;
+  TRtfSink &m_Sink;
+  const bool m_TextOnly;
   TRtfTokenizer *m_Tokenizer = nullptr;  // while ReadRtf runs
   bool m_Ended = false;                  // the note's own group has been closed
   TRtfCodePage m_CodePages;

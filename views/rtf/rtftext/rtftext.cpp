@@ -20,9 +20,10 @@ int main(int argc, char **argv) {
   }
   const QByteArray data = file.readAll();
   file.close();
-  QTextDocument document;
-  TRtfReader::Read(data, &document);
-  QByteArray text = TRtfReader::DisplayedText(document).toUtf8();
+  QTextDocument scratch;
+  QString displayed;
+  TRtfReader::ReadText(data, displayed, scratch);
+  QByteArray text = displayed.toUtf8();
   text += '\n';
   if (std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout) !=
           static_cast<size_t>(text.size()) ||
