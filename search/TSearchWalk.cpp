@@ -24,16 +24,31 @@ QTreeWidgetItem *TSearchWalk::ParentOf(QTreeWidgetItem *node) const {
   return parent == FRoot ? nullptr : parent;
 }
 
+int TSearchWalk::IndexOf(QTreeWidgetItem *parent, QTreeWidgetItem *node) const {
+  // A walk asks for the sibling of the sibling it was given last: looking the node up from the
+  // start of a long list of siblings each time would cost time squared in their number.
+  if (parent == FHintParent && FHintIndex >= 0 && FHintIndex < parent->childCount() &&
+      parent->child(FHintIndex) == node)
+    return FHintIndex;
+  return parent->indexOfChild(node);
+}
+
 QTreeWidgetItem *TSearchWalk::NextSibling(QTreeWidgetItem *node) const {
   QTreeWidgetItem *parent = node->parent() ? node->parent() : FRoot;
-  const int index = parent->indexOfChild(node);
-  return index + 1 < parent->childCount() ? parent->child(index + 1) : nullptr;
+  const int index = IndexOf(parent, node);
+  if (index + 1 >= parent->childCount()) return nullptr;
+  FHintParent = parent;
+  FHintIndex = index + 1;
+  return parent->child(index + 1);
 }
 
 QTreeWidgetItem *TSearchWalk::PrevSibling(QTreeWidgetItem *node) const {
   QTreeWidgetItem *parent = node->parent() ? node->parent() : FRoot;
-  const int index = parent->indexOfChild(node);
-  return index > 0 ? parent->child(index - 1) : nullptr;
+  const int index = IndexOf(parent, node);
+  if (index <= 0) return nullptr;
+  FHintParent = parent;
+  FHintIndex = index - 1;
+  return parent->child(index - 1);
 }
 
 QTreeWidgetItem *TSearchWalk::NextInOrder(QTreeWidgetItem *node) const {

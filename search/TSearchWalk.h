@@ -44,6 +44,7 @@ class TSearchWalk {
   QTreeWidgetItem *ParentOf(QTreeWidgetItem *node) const;
   QTreeWidgetItem *NextSibling(QTreeWidgetItem *node) const;
   QTreeWidgetItem *PrevSibling(QTreeWidgetItem *node) const;
+  int IndexOf(QTreeWidgetItem *parent, QTreeWidgetItem *node) const;
   bool SearchOne(QTreeWidgetItem *node);
   bool FindInSubItems(QTreeWidgetItem *parent);
   // The rewind question; false for No, raises the abort error for Cancel.
@@ -54,4 +55,7 @@ class TSearchWalk {
   TSearchScopes *FScopes;
   const TSearchSettings *FSettings;
   __TFoundNode FHit;
+  // The sibling NextSibling or PrevSibling returned last, and its index.
+  mutable QTreeWidgetItem *FHintParent = nullptr;
+  mutable int FHintIndex = -1;
 };

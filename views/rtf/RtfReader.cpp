@@ -114,6 +114,8 @@ enum class Word {
   PictGoalHeight,
   PictScaleX,
   PictScaleY,
+  // a destination's name, handled by HandleDestination
+  Destination,
 };
 
 struct WordEntry {
@@ -121,8 +123,14 @@ struct WordEntry {
   char16_t character;  // for Word::Character
 };
 
+bool IsSkippedDestination(std::string_view name);
+const std::unordered_set<std::string_view> &SkippedDestinations();
+
+// Every name the reader knows, control words and destinations, so that one look-up tells a
+// control word's meaning.
 const std::unordered_map<std::string_view, WordEntry> &Words() {
-  static const std::unordered_map<std::string_view, WordEntry> words = {
+  static const std::unordered_map<std::string_view, WordEntry> words = [] {
+    std::unordered_map<std::string_view, WordEntry> all = {
       {"rtf", {Word::Rtf, 0}},
       {"urtf", {Word::Rtf, 0}},
       {"ansi", {Word::Ansi, 0}},
@@ -234,7 +242,15 @@ const std::unordered_map<std::string_view, WordEntry> &Words() {
       {"pichgoal", {Word::PictGoalHeight, 0}},
       {"picscalex", {Word::PictScaleX, 0}},
       {"picscaley", {Word::PictScaleY, 0}},
-  };
+    };
+    for (const char *name : {"fonttbl", "colortbl", "fldinst", "field", "fldrslt", "shppict",
+                             "listtext", "pntext", "result", "shprslt", "ud", "object", "shp",
+                             "upr", "pict"})
+      all.emplace(name, WordEntry{Word::Destination, 0});
+    for (std::string_view name : SkippedDestinations())
+      all.emplace(name, WordEntry{Word::Destination, 0});
+    return all;
+  }();
   return words;
 }
 
@@ -276,7 +292,7 @@ bool IsFormatOnly(Word word) {
 }
 
 // Destinations whose content is never shown; they are skipped whole, starred or not.
-bool IsSkippedDestination(std::string_view name) {
+const std::unordered_set<std::string_view> &SkippedDestinations() {
   static const std::unordered_set<std::string_view> names = {"stylesheet",
                                                              "info",
                                                              "header",
@@ -385,8 +401,10 @@ bool IsSkippedDestination(std::string_view name) {
                                                              "htmltag",
                                                              "ebcstart",
                                                              "ebcend"};
-  return names.count(name) != 0;
+  return names;
 }
+
+bool IsSkippedDestination(std::string_view name) { return SkippedDestinations().count(name) != 0; }
 
 // Characters of the symbol fonts that word processors use for bullets, in Unicode.
 char16_t SymbolCharacter(unsigned char byte) {
@@ -682,14 +700,14 @@ bool TRtfReader::HandleDestination(std::string_view name) {
 void TRtfReader::HandleWord(std::string_view name, bool hasParam, int32_t param) {
   const bool star = m_StarPending;
   m_StarPending = false;
-  if (HandleDestination(name)) return;
+  const auto &words = Words();
+  const auto it = words.find(name);
+  if (it != words.end() && it->second.word == Word::Destination && HandleDestination(name)) return;
   if (star) {  // an ignorable destination this reader does not know
     SkipGroup();
     return;
   }
-  const auto &words = Words();
-  const auto it = words.find(name);
-  if (it == words.end()) return;
+  if (it == words.end() || it->second.word == Word::Destination) return;
 
   if (m_TextOnly && IsFormatOnly(it->second.word)) return;
 
@@ -703,24 +721,31 @@ void TRtfReader::HandleWord(std::string_view name, bool hasParam, int32_t param)
   switch (it->second.word) {
     case Word::Rtf:
       if (name == "urtf") m_DocumentCodePage = 65001;
+      m_CodePageKnown = false;
       break;
     case Word::Ansi:
       m_DocumentCodePage = 1252;
+      m_CodePageKnown = false;
       break;
     case Word::Mac:
       m_DocumentCodePage = 10000;
+      m_CodePageKnown = false;
       break;
     case Word::Pc:
       m_DocumentCodePage = 437;
+      m_CodePageKnown = false;
       break;
     case Word::Pca:
       m_DocumentCodePage = 850;
+      m_CodePageKnown = false;
       break;
     case Word::AnsiCodePage:
       if (value > 0) m_DocumentCodePage = value;
+      m_CodePageKnown = false;
       break;
     case Word::DefaultFont:
       m_DefaultFont = value;
+      m_CodePageKnown = false;
       break;
     case Word::UnicodeSkip:
       state.unicodeSkip = std::clamp(value, 0, 255);
@@ -938,6 +963,8 @@ void TRtfReader::HandleWord(std::string_view name, bool hasParam, int32_t param)
     case Word::PictScaleY:
       m_Picture.scaleY = value;
       break;
+    case Word::Destination:
+      break;
   }
 }
 
@@ -1069,15 +1096,21 @@ void TRtfReader::EndParagraph() {
   m_Sink.EndParagraph(state.blockFormat, state.inTable, m_RowColumns);
 }
 
-int TRtfReader::CurrentCodePage() const {
+int TRtfReader::CurrentCodePage() {
   const State &state = m_Stack.back();
   const int index = state.fontIndex >= 0 ? state.fontIndex : m_DefaultFont;
+  if (m_CodePageKnown && index == m_CodePageFont) return m_CodePage;
+  m_CodePage = m_DocumentCodePage;
   const auto font = m_Fonts.constFind(index);
   if (font != m_Fonts.constEnd()) {
-    if (font->symbol) return -1;
-    if (font->codePage > 0) return font->codePage;
+    if (font->symbol)
+      m_CodePage = -1;
+    else if (font->codePage > 0)
+      m_CodePage = font->codePage;
   }
-  return m_DocumentCodePage;
+  m_CodePageFont = index;
+  m_CodePageKnown = true;
+  return m_CodePage;
 }
 
 void TRtfReader::DecodeSymbolFont(std::string_view bytes, QString &out) {
@@ -1129,6 +1162,7 @@ void TRtfReader::CommitFont() {
     m_CodePages.Decode(codePage, name.substr(0, std::min<size_t>(name.size(), 256)), font.name);
     font.name = font.name.trimmed();
     m_Fonts.insert(pending.index, font);
+    m_CodePageKnown = false;
   }
   pending = PendingFont();
 }

@@ -113,7 +113,8 @@ class TRtfReader {
   void EmitCharacter(char16_t ch);
   void EndParagraph();
 
-  int CurrentCodePage() const;
+  // The code page of text in the current font: -1 for a symbol font.
+  int CurrentCodePage();
   void DecodeSymbolFont(std::string_view bytes, QString &out);
   QTextCharFormat PlainFormat() const;
   void ApplyLineSpacing(State &state);
@@ -137,6 +138,11 @@ class TRtfReader {
 
   int m_DocumentCodePage = 1252;
   int m_DefaultFont = 0;
+  // The last answer of CurrentCodePage, for the font index m_CodePageFont; forgotten whenever
+  // the fonts or the document's code page change.
+  bool m_CodePageKnown = false;
+  int m_CodePageFont = 0;
+  int m_CodePage = 0;
   QHash<int, Font> m_Fonts;
   PendingFont m_PendingFont;
   QVector<QColor> m_Colors;

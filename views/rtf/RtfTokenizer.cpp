@@ -11,6 +11,15 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// The bytes that end a run of text.
+struct TStopBytes {
+  bool stop[256] = {};
+  constexpr TStopBytes() {
+    for (unsigned char c : {'{', '}', '\\', '\r', '\n', '\0'}) stop[c] = true;
+  }
+};
+constexpr TStopBytes kStopBytes;
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -40,11 +49,8 @@ TRtfTokenizer::Token TRtfTokenizer::Next() {
         continue;
       default: {
         const size_t start = m_Pos;
-        while (m_Pos < size) {
-          const char d = m_Data[m_Pos];
-          if (d == '{' || d == '}' || d == '\\' || d == '\r' || d == '\n' || d == '\0') break;
-          ++m_Pos;
-        }
+        const char *data = m_Data.data();
+        while (m_Pos < size && !kStopBytes.stop[static_cast<unsigned char>(data[m_Pos])]) ++m_Pos;
         return {Kind::Text, m_Data.substr(start, m_Pos - start), 0, false};
       }
     }
