@@ -1,6 +1,8 @@
 #include "RtfTextSink.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "RtfDocumentBuilder.h"
 
@@ -21,11 +23,32 @@ TRtfTextSink::TRtfTextSink(QString &text, qsizetype noteSize)
   m_Text.truncate(0);
 }
 
+// Whether any of the four UTF-16 units in word may be a break: below U+000E, or U+2028/9 or
+// U+FDD0/1 (the lowest bit cleared). False answers are certain; a true one is checked per unit.
+bool MayHoldBreak(uint64_t word) {
+  constexpr uint64_t ones = 0x0001000100010001ull, highs = 0x8000800080008000ull;
+  const auto hasZero = [&](uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+  const auto hasBelow = [&](uint64_t v, uint64_t n) { return ((v - n * ones) & ~v & highs) != 0; };
+  const uint64_t even = word & 0xFFFEFFFEFFFEFFFEull;
+  return hasBelow(word, 0x000E) || hasZero(even ^ (0x2028 * ones)) || hasZero(even ^ (0xFDD0 * ones));
+}
+
 bool TRtfTextSink::AppendInserted(QString &out, const QString &text) {
   const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
   const qsizetype n = text.size();
+  qsizetype clean = 0;
+  while (clean + 4 <= n) {
+    uint64_t word;
+    std::memcpy(&word, p + clean, sizeof word);
+    if (MayHoldBreak(word)) break;
+    clean += 4;
+  }
+  if (clean == n) {
+    out.append(text);
+    return false;
+  }
   qsizetype done = 0;
-  for (qsizetype i = 0; i < n; ++i) {
+  for (qsizetype i = clean; i < n; ++i) {
     const char16_t u = p[i];
     // Every break character is rare in text: one test of the low and one of the high range.
     if (u > u'\r' && u < 0x2028) continue;
