@@ -64,14 +64,18 @@ bool TSearchScopes::ReadFile(vsk_handle file, QByteArray &data) const {
 
 bool TSearchScopes::_find_vsk_textfile(const QString &itemPath, __TFoundNode &hit) {
   const QByteArray folder = itemPath.toUtf8();
-  if (FDll->vsk_get_folder(FDocument, folder.constData(), 0) == 0) {
-    if (ShowEngineError) ShowEngineError();
-    throw EMyLocaleException(".passwderr", QString(), "TMainForm::_find_vsk_textfile()",
-                             QString(), QString());
-  }
+  // The note opens only through its folder; so only without a note is the folder asked whether
+  // it cannot be opened.
   const vsk_handle file =
       FDll->vsk_get_file(FDocument, (folder + NotesFileName).constData(), 0);
-  if (file == 0) return false;
+  if (file == 0) {
+    if (FDll->vsk_get_folder(FDocument, folder.constData(), 0) == 0) {
+      if (ShowEngineError) ShowEngineError();
+      throw EMyLocaleException(".passwderr", QString(), "TMainForm::_find_vsk_textfile()",
+                               QString(), QString());
+    }
+    return false;
+  }
   QByteArray &data = FNoteData;
   if (TItemText::IsLinkedFile(FDll, file)) {
     // The text pane shows a linked note's outside file; so the search reads that file.
