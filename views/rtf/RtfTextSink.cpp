@@ -25,12 +25,12 @@ TRtfTextSink::TRtfTextSink(QString &text, qsizetype noteSize)
 
 // Whether any of the four UTF-16 units in word may be a break: below U+000E, or U+2028/9 or
 // U+FDD0/1 (the lowest bit cleared). False answers are certain; a true one is checked per unit.
-bool MayHoldBreak(uint64_t word) {
+inline bool MayHoldBreak(uint64_t word) {
   constexpr uint64_t ones = 0x0001000100010001ull, highs = 0x8000800080008000ull;
-  const auto hasZero = [&](uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
-  const auto hasBelow = [&](uint64_t v, uint64_t n) { return ((v - n * ones) & ~v & highs) != 0; };
   const uint64_t even = word & 0xFFFEFFFEFFFEFFFEull;
-  return hasBelow(word, 0x000E) || hasZero(even ^ (0x2028 * ones)) || hasZero(even ^ (0xFDD0 * ones));
+  const uint64_t line = even ^ (0x2028 * ones), frame = even ^ (0xFDD0 * ones);
+  return (((word - 0x000E * ones) & ~word) | ((line - ones) & ~line) | ((frame - ones) & ~frame)) &
+         highs;
 }
 
 bool TRtfTextSink::AppendInserted(QString &out, const QString &text) {
