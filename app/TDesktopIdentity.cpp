@@ -1,11 +1,15 @@
 #include "TDesktopIdentity.h"
 
 #include <QGuiApplication>
+#include <QPixmap>
+
+#include "ImageFiles.h"
 
 QIcon TDesktopIdentity::ApplicationIcon() {
   QIcon icon;
   for (int size : {16, 32, 48, 256})
-    icon.addFile(QStringLiteral(":/icons/olvview-%1.png").arg(size), QSize(size, size));
+    icon.addPixmap(QPixmap::fromImage(
+        MyTools::ReadImageFile(QStringLiteral(":/icons/olvview-%1.png").arg(size))));
   return icon;
 }
 
