@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "TCommandLine.h"
+#include "TStartupWarmup.h"
 #include "TViewerApplication.h"
 
 int main(int argc, char **argv) {
@@ -10,6 +11,7 @@ int main(int argc, char **argv) {
     std::fputs(info.toLocal8Bit().constData(), stdout);
     return 0;
   }
+  const TStartupWarmup warmup;
   TViewerApplication application(argc, argv);
   return TViewerApplication::Run(QCoreApplication::arguments().mid(1));
 }
