@@ -1,6 +1,10 @@
 #include "TStartupWarmup.h"
 
 #include <dlfcn.h>
+
+#include <QBuffer>
+#include <QFontDatabase>
+#include <QImageReader>
 #include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
@@ -31,7 +35,24 @@ TStartupWarmup::TStartupWarmup() {
   }
 }
 
+void TStartupWarmup::ApplicationReady() {
+  try {
+    FQtThread = std::thread([] {
+      // Asking whether some plugin reads "png" makes Qt load every image plugin; Qt hands the
+      // plugins to the main thread, and a reader there waits for a plugin being loaded here.
+      QByteArray nothing;
+      QBuffer buffer(&nothing);
+      buffer.open(QIODevice::ReadOnly);
+      QImageReader reader(&buffer, "png");
+      (void)reader.canRead();
+      (void)QFontDatabase::families();
+    });
+  } catch (...) {
+  }
+}
+
 TStartupWarmup::~TStartupWarmup() {
+  if (FQtThread.joinable()) FQtThread.join();
   if (FThread.joinable()) FThread.join();
   if (FEngine) ::dlclose(FEngine);
 }

@@ -9,6 +9,9 @@
 class TStartupWarmup {
  public:
   TStartupWarmup();
+  // Once the application object exists: loads the image plugins (the first picture read would
+  // load them all) and fills Qt's font list, on a second thread as well.
+  void ApplicationReady();
   // Waits for the work, then gives back the reference to the engine library.
   ~TStartupWarmup();
   TStartupWarmup(const TStartupWarmup &) = delete;
@@ -18,5 +21,6 @@ class TStartupWarmup {
   void Run();
 
   std::thread FThread;
+  std::thread FQtThread;
   void *FEngine = nullptr;
 };

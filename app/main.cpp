@@ -11,7 +11,8 @@ int main(int argc, char **argv) {
     std::fputs(info.toLocal8Bit().constData(), stdout);
     return 0;
   }
-  const TStartupWarmup warmup;
+  TStartupWarmup warmup;
   TViewerApplication application(argc, argv);
+  warmup.ApplicationReady();
   return TViewerApplication::Run(QCoreApplication::arguments().mid(1));
 }
