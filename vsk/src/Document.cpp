@@ -659,6 +659,95 @@ int64_t Document::readFile(int64_t file, const std::function<bool(const uint8_t 
   return total;
 }
 
+int64_t Document::readFileUnlocked(int64_t file,
+                                   const std::function<bool(const uint8_t *, size_t)> &sink,
+                                   std::recursive_mutex &engineLock) {
+  // Packed chunks fetched under the lock at a time: a few megabytes at most.
+  constexpr int64_t kBatch = 4;
+  struct Packed {
+    int64_t size;
+    std::vector<uint8_t> data;
+  };
+  // Lets go of the lock for its lifetime, and takes it back however the scope ends.
+  struct Unlocked {
+    std::recursive_mutex &lock;
+    explicit Unlocked(std::recursive_mutex &l) : lock(l) { lock.unlock(); }
+    ~Unlocked() { lock.lock(); }
+    Unlocked(const Unlocked &) = delete;
+    Unlocked &operator=(const Unlocked &) = delete;
+  };
+
+  Entry e = entry(file);
+  if (e.kind != EntryKind::File) notFound(pathOf(file));
+  if (e.size < 0 || e.size > kMaxFileSize) damaged("file size out of range");
+  std::optional<SecretKey> key = contentKey(file);
+  ContentSeal seal;
+  if (key) {
+    seal = openContentSeal(*key, file);
+    if (seal.size != e.size) damaged("the size of " + pathOf(file) + " fails its check");
+  }
+  ChunkCodec codec;
+  uint8_t *raw = codec.chunkBuffer();
+  std::unique_ptr<uint8_t[]> opened(key ? new uint8_t[ChunkCodec::kChunkSize] : nullptr);
+  std::vector<Packed> batch;
+  int64_t total = 0, seq = 0;
+  while (true) {
+    Statement &s = sql("SELECT seq, size, data FROM chunks WHERE file=?1 AND seq>=?2 ORDER BY seq LIMIT ?3");
+    s.bind(1, file).bind(2, seq).bind(3, kBatch);
+    batch.clear();
+    int64_t expectedSeq = seq, expectedTotal = total;
+    bool ordered = true;
+    while (s.step()) {
+      const int64_t size = s.int64(1);
+      if (s.int64(0) != expectedSeq || size <= 0 || size > static_cast<int64_t>(ChunkCodec::kChunkSize) ||
+          expectedTotal + size > e.size)
+        ordered = false;
+      if (!ordered) break;
+      const auto *data = static_cast<const uint8_t *>(s.blob(2));
+      batch.push_back({size, std::vector<uint8_t>(data, data + s.size(2))});
+      ++expectedSeq;
+      expectedTotal += size;
+    }
+    s.reset();
+    if (!ordered) damaged("content of " + pathOf(file) + " is out of order");
+    if (batch.empty()) break;
+    bool intact = true, stopped = false;
+    {
+      Unlocked unlocked(engineLock);
+      for (Packed &chunk : batch) {
+        const uint8_t *data = chunk.data.data();
+        size_t length = chunk.data.size();
+        if (key) {
+          if (length < Crypto::kOverhead || length - Crypto::kOverhead > ChunkCodec::kChunkSize ||
+              !Crypto::open(*key, data, length, chunkContext(file, seal.version, seq, chunk.size), opened.get())) {
+            intact = false;
+            break;
+          }
+          data = opened.get();
+          length -= Crypto::kOverhead;
+        }
+        if (length != static_cast<size_t>(chunk.size)) {
+          if (!codec.unpack(e.method, data, length, static_cast<size_t>(chunk.size), raw)) {
+            intact = false;
+            break;
+          }
+          data = raw;
+        }
+        total += chunk.size;
+        ++seq;
+        if (!sink(data, static_cast<size_t>(chunk.size))) {
+          stopped = true;
+          break;
+        }
+      }
+    }
+    if (!intact) damaged("content of " + pathOf(file) + " fails its check or does not unpack");
+    if (stopped) return total;
+  }
+  if (total != e.size || (key && seq != seal.chunks)) damaged("content of " + pathOf(file) + " is incomplete");
+  return total;
+}
+
 int64_t Document::packedSize(int64_t file) {
   Statement &s = sql("SELECT total(length(data)) FROM chunks WHERE file=?1");
   s.bind(1, file);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,6 +96,12 @@ class Document {
   // Hands a file's content to sink one checked, unpacked chunk at a time, in order; sink returns
   // false to stop early. Returns the bytes handed over.
   int64_t readFile(int64_t file, const std::function<bool(const uint8_t *, size_t)> &sink);
+  // The same, but the caller's engineLock (held once by this thread) is let go while chunks
+  // are unsealed, unpacked and handed to sink, so that other threads reading other files of
+  // the document meanwhile unpack theirs: the packed chunks are fetched a few at a time under
+  // the lock into memory of this call, and are unpacked by a codec of this call.
+  int64_t readFileUnlocked(int64_t file, const std::function<bool(const uint8_t *, size_t)> &sink,
+                           std::recursive_mutex &engineLock);
   int64_t packedSize(int64_t file);
 
   // A folder with a password of its own (the root: the document's password).

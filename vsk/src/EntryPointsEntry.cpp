@@ -275,4 +275,15 @@ VSK_API int32_t VSKCALL vsk_file_readchunks(vsk_handle file, vsk_chunk_callback 
   });
 }
 
+VSK_API int32_t VSKCALL vsk_file_readchunks_unlocked(vsk_handle file, vsk_chunk_callback callback,
+                                                     void *context) {
+  return withEntry<int32_t>("vsk_file_readchunks_unlocked", file, -1, [&](Document &d, int64_t id, uint32_t) {
+    entryOfKind(d, id, EntryKind::File);
+    if (!callback) throw EngineError(ErrorId::InvalidArgument, "no content callback");
+    return static_cast<int32_t>(d.readFileUnlocked(
+        id, [&](const uint8_t *data, size_t size) { return callback(data, static_cast<int32_t>(size), context) != 0; },
+        engineMutex()));
+  });
+}
+
 }  // extern "C"

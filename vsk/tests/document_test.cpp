@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -52,9 +53,10 @@ class DocumentTest : public ::testing::Test {
     writeFileBytes(disk, bytes);
     return E().vsk_import_file(doc, disk.c_str(), enginePath.c_str(), method, level);
   }
-  // The content as vsk_file_readchunks hands it over, chunk by chunk; stopAfter > 0 stops after
-  // that many chunks.
-  std::string chunkBytes(const std::string &enginePath, int stopAfter = 0, int32_t *result = nullptr) {
+  // The content as vsk_file_readchunks (unlocked: vsk_file_readchunks_unlocked) hands it over,
+  // chunk by chunk; stopAfter > 0 stops after that many chunks.
+  std::string chunkBytes(const std::string &enginePath, int stopAfter = 0, int32_t *result = nullptr,
+                         bool unlocked = false) {
     struct Sink {
       std::string bytes;
       int chunks = 0, stopAfter = 0;
@@ -64,7 +66,9 @@ class DocumentTest : public ::testing::Test {
       s->bytes.append(static_cast<const char *>(data), static_cast<size_t>(size));
       return ++s->chunks != s->stopAfter;
     };
-    int32_t read = E().vsk_file_readchunks(E().vsk_get_file(doc, enginePath.c_str(), 0), take, &sink);
+    vsk_handle file = E().vsk_get_file(doc, enginePath.c_str(), 0);
+    int32_t read = unlocked ? E().vsk_file_readchunks_unlocked(file, take, &sink)
+                            : E().vsk_file_readchunks(file, take, &sink);
     if (result) *result = read;
     EXPECT_EQ(static_cast<size_t>(read), sink.bytes.size()) << E().lastError();
     return sink.bytes;
@@ -256,6 +260,41 @@ TEST_P(PackTest, ContentReadsBackExactly) {
   EXPECT_TRUE(chunkBytes("\\text.txt") == text);
   EXPECT_TRUE(chunkBytes("\\noise.bin") == noise);
   EXPECT_TRUE(chunkBytes("\\text.txt", 2) == text.substr(0, 2 * 1048576));
+  EXPECT_TRUE(chunkBytes("\\text.txt", 0, nullptr, true) == text);
+  EXPECT_TRUE(chunkBytes("\\noise.bin", 0, nullptr, true) == noise);
+  EXPECT_TRUE(chunkBytes("\\text.txt", 2, nullptr, true) == text.substr(0, 2 * 1048576));
+}
+
+TEST_F(DocumentTest, FilesReadUnlockedByThreadsAtOnce) {
+  // Each thread reads every file many times over; chunks of many files are unpacked at once.
+  std::vector<std::string> contents;
+  for (int i = 0; i < 4; ++i) {
+    contents.push_back(textLikeBytes(2 * 1048576 + 1000 * i, 20 + i));
+    ASSERT_NE(importBytes("\\f" + std::to_string(i), contents.back(), VSK_PACK_ZSTD, 3), 0u) << E().lastError();
+  }
+  reopen();
+  std::vector<std::string> failures(3);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 4; ++i) {
+          std::string got;
+          int32_t read = E().vsk_file_readchunks_unlocked(
+              E().vsk_get_file(doc, ("\\f" + std::to_string(i)).c_str(), 0),
+              [](const void *data, int32_t size, void *context) -> int32_t {
+                static_cast<std::string *>(context)->append(static_cast<const char *>(data), static_cast<size_t>(size));
+                return 1;
+              },
+              &got);
+          if (read != static_cast<int32_t>(contents[i].size()) || got != contents[i])
+            failures[t] = "file " + std::to_string(i) + " read differently";
+        }
+      }
+    });
+  }
+  for (std::thread &thread : threads) thread.join();
+  for (const std::string &failure : failures) EXPECT_EQ(failure, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, PackTest,

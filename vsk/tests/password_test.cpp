@@ -182,6 +182,18 @@ TEST_F(PasswordTest, ProtectedItemOutlineLoadsWithoutPrompting) {
   // Once given, it stays given until the document closes.
   EXPECT_EQ(exportText(doc, "\\Organizer\\data\\Secret\\_~_~_notes.rtf"), kNoteText);
   EXPECT_TRUE(exportText(doc, "\\Organizer\\data\\Secret\\Child\\ledger.txt") == textLikeBytes(2500000, 4));
+  // Sealed content read chunk by chunk, outside the engine's lock too.
+  std::string unlocked;
+  EXPECT_EQ(E().vsk_file_readchunks_unlocked(
+                E().vsk_get_file(doc, "\\Organizer\\data\\Secret\\Child\\ledger.txt", 0),
+                [](const void *data, int32_t size, void *context) -> int32_t {
+                  static_cast<std::string *>(context)->append(static_cast<const char *>(data),
+                                                             static_cast<size_t>(size));
+                  return 1;
+                },
+                &unlocked),
+            2500000);
+  EXPECT_TRUE(unlocked == textLikeBytes(2500000, 4));
   EXPECT_EQ(prompts.size(), 1u);
   E().vsk_close(doc);
 }

@@ -53,7 +53,11 @@ typedef int32_t(VSKCALL *vsk_entry_callback)(uint8_t is_folder, const char *name
                                               int32_t attr, void *context);
 
 /* Content callback of vsk_file_readchunks: size bytes of the file, valid only during the call;
- * returns non-zero to go on. It must not call into the engine. */
+ * returns non-zero to go on. It must not call into the engine.
+ * vsk_file_readchunks_unlocked reads the same way, but unpacks and hands over the chunks outside
+ * the engine's lock, so that threads reading files of one document at once unpack them at once;
+ * its callback may run while other threads call the engine. The document must stay open while
+ * it runs. */
 typedef int32_t(VSKCALL *vsk_chunk_callback)(const void *data, int32_t size, void *context);
 
 /* Password callback: kind 1 asks for the document's password (text names the request); any
@@ -184,7 +188,9 @@ typedef const char *(VSKCALL *vsk_password_callback)(const char *text, const cha
   X(vsk_file_getsize, int32_t, (vsk_handle file, int32_t which))                                  \
   X(vsk_file_getpackmethod, int32_t, (vsk_handle file))                                           \
   X(vsk_file_getpacklevel, int32_t, (vsk_handle file))                                            \
-  X(vsk_file_readchunks, int32_t, (vsk_handle file, vsk_chunk_callback callback, void *context))
+  X(vsk_file_readchunks, int32_t, (vsk_handle file, vsk_chunk_callback callback, void *context)) \
+  X(vsk_file_readchunks_unlocked, int32_t,                                                        \
+    (vsk_handle file, vsk_chunk_callback callback, void *context))
 
 /* Function pointer types, vsk_fn_<name>, for callers that bind at run time. */
 #define VSK_DECLARE_FN_TYPE(name, result, params) typedef result(VSKCALL *vsk_fn_##name) params;
