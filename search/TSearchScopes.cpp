@@ -2,6 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <algorithm>
+#include <deque>
+#include <future>
+#include <memory>
 
 #include "EMyLocaleException.h"
 #include "FindTextInFile.h"
@@ -40,6 +45,7 @@ TSearchScopes::TSearchScopes(const TVSK_DllWrapper *dll, vsk_handle document,
                              const TSearchSettings *settings)
     : FDll(dll), FDocument(document), FSettings(settings) {
   FScratch.setUndoRedoEnabled(false);
+  FPool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
 }
 
 bool TSearchScopes::MatchTitle(const QString &caption) const {
@@ -154,9 +160,14 @@ bool TSearchScopes::SearchFileNames(const QString &itemPath, __TFoundNode &hit) 
 bool TSearchScopes::FileContentMatches(vsk_handle file, const QString &enginePath) const {
   const QByteArray text = FSettings->Text.toUtf8();
   if (text.isEmpty()) return false;
-  if (FDll->Slot(TVSK_DllWrapper::e_vsk_file_readchunks)) {
+  if (FDll->Slot(TVSK_DllWrapper::e_vsk_file_readchunks_unlocked)) {
     TContentScan scan(text, FSettings->CaseSensitive);
     // A damaged file (the engine refuses it) does not match.
+    FDll->vsk_file_readchunks_unlocked(file, &ScanChunk, &scan);
+    return scan.Found();
+  }
+  if (FDll->Slot(TVSK_DllWrapper::e_vsk_file_readchunks)) {
+    TContentScan scan(text, FSettings->CaseSensitive);
     FDll->vsk_file_readchunks(file, &ScanChunk, &scan);
     return scan.Found();
   }
@@ -170,27 +181,50 @@ bool TSearchScopes::FileContentMatches(vsk_handle file, const QString &enginePat
 bool TSearchScopes::SearchFileBodies(const QString &itemPath, __TFoundNode &hit) {
   TFindEntries entries;
   if (!ListFiles(itemPath, entries)) return !hit.Files.isEmpty();
+  // With an engine that unpacks outside its lock, stored files are scanned on the pool's threads,
+  // as many at once as it has threads; the results are taken in the item's order of files.
+  const bool parallel = FDll->Slot(TVSK_DllWrapper::e_vsk_file_readchunks_unlocked) &&
+                        FPool.maxThreadCount() > 1;
+  struct TScan {
+    QString Path;
+    std::future<bool> Matched;
+  };
+  std::deque<TScan> scans;
+  const auto takeOldest = [&] {
+    TScan scan = std::move(scans.front());
+    scans.pop_front();
+    if (scan.Matched.get()) {
+      hit.FoundPath = itemPath;
+      hit.FileBodyMatched = true;
+      hit.AddFile(scan.Path);
+    }
+  };
   for (const TFindEntries::TEntry &entry : entries.FileNames) {
+    // Polled before each file starts; files already started are finished and count.
     if (EscPressed && EscPressed()) break;
     const QString path = itemPath + entry.Text;
     const vsk_handle file = FDll->vsk_get_file(FDocument, path.toUtf8().constData(), 0);
     if (file == 0) continue;
-    bool matched = false;
+    std::promise<bool> result;
+    TScan scan{path, result.get_future()};
     if (TItemText::IsLinkedFile(FDll, file)) {
       if (!FSettings->LinkedFile) continue;
       // The outside file is scanned where it lies.
       const QString target = TItemText::GetLinkTarget(FDll, file);
-      matched = !target.isEmpty() && QFileInfo(target).isFile() &&
-                MyTools::FindTextInFile(target, FSettings->Text.toUtf8(),
-                                        FSettings->CaseSensitive) >= 0;
+      result.set_value(!target.isEmpty() && QFileInfo(target).isFile() &&
+                       MyTools::FindTextInFile(target, FSettings->Text.toUtf8(),
+                                               FSettings->CaseSensitive) >= 0);
+    } else if (!parallel) {
+      result.set_value(FileContentMatches(file, path));
     } else {
-      matched = FileContentMatches(file, path);
+      while (static_cast<int>(scans.size()) >= FPool.maxThreadCount()) takeOldest();
+      FPool.start([this, file, path, promise = std::make_shared<std::promise<bool>>(
+                                          std::move(result))] {
+        promise->set_value(FileContentMatches(file, path));
+      });
     }
-    if (matched) {
-      hit.FoundPath = itemPath;
-      hit.FileBodyMatched = true;
-      hit.AddFile(path);
-    }
+    scans.push_back(std::move(scan));
   }
+  while (!scans.empty()) takeOldest();
   return !hit.Files.isEmpty();
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTextDocument>
+#include <QThreadPool>
 #include <functional>
 
 #include "TSearchSettings.h"
@@ -57,4 +58,7 @@ class TSearchScopes {
   // Kept from note to note, so that reading a note allocates nothing once they are large enough.
   QByteArray FNoteData;
   QString FNoteText;
+  // Scans file contents, as many at once as the machine has cores. Declared last: destroyed
+  // first, it waits for its scans while the rest of this object still stands.
+  QThreadPool FPool;
 };
