@@ -126,7 +126,8 @@ TEST(TVSK_DllWrapper, BindsTheNamesInContractOrder) {
                                   "vsk_file_getsize",
                                   "vsk_file_getpackmethod",
                                   "vsk_file_getpacklevel",
-                                  "vsk_file_readchunks"};
+                                  "vsk_file_readchunks",
+                                  "vsk_file_readchunks_unlocked"};
   ASSERT_EQ(std::size(expected), size_t(TVSK_DllWrapper::EntryCount));
   for (int i = 0; i < TVSK_DllWrapper::EntryCount; ++i)
     EXPECT_STREQ(TVSK_DllWrapper::EntryName(i), expected[i]) << "slot " << i;
