@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the RTF reader: any note must be read to its end without a crash,
-// a sanitizer finding or a hang, and the displayed text must match the document's positions.
+// a sanitizer finding or a hang, the displayed text must match the document's positions, and
+// the text read without a document must be the document's.
 #include <QGuiApplication>
 #include <QTextDocument>
 #include <cstddef>
@@ -25,5 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   TRtfReader::Read(note, &document);
   const QString text = TRtfReader::DisplayedText(document);
   if (text.size() != document.characterCount() - 1) abort();
+  // The text-only reading, where it claims to be exact, gives the very same text.
+  QString textOnly;
+  if (TRtfReader::ReadText(note, textOnly) && textOnly != text) abort();
   return 0;
 }
