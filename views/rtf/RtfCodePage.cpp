@@ -7,7 +7,7 @@ namespace {
 
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
-bool IsAscii(std::string_view bytes) {
+bool AllAscii(std::string_view bytes) {
   // Eight bytes at a time: text is nearly always ASCII, and this test runs over all of it.
   const char *p = bytes.data();
   size_t n = bytes.size();
@@ -22,6 +22,8 @@ bool IsAscii(std::string_view bytes) {
 }
 
 }  // namespace
+
+bool TRtfCodePage::IsAscii(std::string_view bytes) { return AllAscii(bytes); }
 
 TRtfCodePage::~TRtfCodePage() {
   for (auto &[codePage, converter] : m_Converters)
@@ -147,7 +149,7 @@ iconv_t TRtfCodePage::Converter(int codePage) {
 
 void TRtfCodePage::Decode(int codePage, std::string_view bytes, QString &out) {
   if (bytes.empty()) return;
-  if (IsAscii(bytes)) {
+  if (AllAscii(bytes)) {
     out += QLatin1StringView(bytes.data(), static_cast<qsizetype>(bytes.size()));
     return;
   }

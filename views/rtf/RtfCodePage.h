@@ -19,6 +19,9 @@ class TRtfCodePage {
   // Appends the Unicode text of bytes in code page codePage to out.
   void Decode(int codePage, std::string_view bytes, QString &out);
 
+  // Whether bytes are all ASCII, which every code page reads alike.
+  static bool IsAscii(std::string_view bytes);
+
   // The code page of an RTF font character set (\fcharset), or 0 for "the document's own".
   static int CodePageOfCharset(int charset);
   // The iconv name of a Windows code page, or nullptr when it has none.

@@ -502,6 +502,7 @@ bool TRtfReader::ReadText(const QByteArray &data, QString &text) {
   }
   TRtfTextSink sink(text, data.size());
   TRtfReader reader(nullptr, sink);
+  reader.m_TextSink = &sink;
   reader.ReadRtf(bytes);
   return sink.Exact();
 }
@@ -1050,6 +1051,14 @@ void TRtfReader::FlushBytes() {
   if (m_Bytes.empty()) return;
   m_Decoded.truncate(0);
   const int codePage = CurrentCodePage();
+  if (m_TextSink && codePage >= 0 && TRtfCodePage::IsAscii(m_Bytes)) {
+    // Shown text of ASCII bytes goes to the text sink as it is, without a QString between.
+    const State &state = Top();
+    if (state.destination == Destination::Text && !state.hidden)
+      m_TextSink->AddAsciiText(m_Bytes, state.inTable, m_RowColumns);
+    m_Bytes.clear();
+    return;
+  }
   if (codePage < 0)
     DecodeSymbolFont(m_Bytes, m_Decoded);
   else

@@ -17,6 +17,7 @@
 #include "RtfTokenizer.h"
 
 class QTextDocument;
+class TRtfTextSink;
 
 // Reads a note into a QTextDocument: RTF as word processors and rich-text controls write it, or,
 // when the note is not RTF, plain text in the document's default attributes.
@@ -126,6 +127,7 @@ class TRtfReader {
   QTextDocument *m_Document;
   TRtfSink &m_Sink;
   const bool m_TextOnly;
+  TRtfTextSink *m_TextSink = nullptr;  // m_Sink, when it is a text sink
   TRtfTokenizer *m_Tokenizer = nullptr;  // while ReadRtf runs
   bool m_Ended = false;                  // the note's own group has been closed
   TRtfCodePage m_CodePages;

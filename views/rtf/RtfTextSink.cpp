@@ -91,6 +91,21 @@ void TRtfTextSink::AddText(const QString &text, const QTextCharFormat &, bool in
   AppendToRun(text);
 }
 
+void TRtfTextSink::AddAsciiText(std::string_view bytes, bool inTable, int columns) {
+  if (bytes.empty()) return;
+  // Of the break characters only CR and LF are ASCII.
+  if (std::memchr(bytes.data(), '\r', bytes.size()) || std::memchr(bytes.data(), '\n', bytes.size())) {
+    AddText(QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())),
+            QTextCharFormat(), inTable, columns);
+    return;
+  }
+  PrepareContent(inTable, columns);
+  if (m_RunOpen) ++m_MaybeRuns;
+  Target().append(QLatin1StringView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  m_RunEndsInCr = false;
+  m_RunOpen = true;
+}
+
 void TRtfTextSink::AddImage(const QTextImageFormat &, bool inTable, int columns) {
   PrepareContent(inTable, columns);
   FlushText();

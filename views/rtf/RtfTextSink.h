@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <string_view>
 #include <vector>
 
 #include "RtfSink.h"
@@ -28,6 +29,9 @@ class TRtfTextSink : public TRtfSink {
   void EndCell(const QTextBlockFormat &format, int columns) override;
   void EndRow() override;
   void Finish(const QTextBlockFormat &format) override;
+
+  // AddText for text of ASCII bytes, without a QString made for it.
+  void AddAsciiText(std::string_view bytes, bool inTable, int columns);
 
   bool Exact() const { return m_Exact; }
 
