@@ -3,10 +3,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <vector>
 
 // One item link: two item paths, without direction.
@@ -35,7 +34,7 @@ class __TFolderLinks {
 
   // Drops every link; the modified flag goes off.
   void Clear();
-  int32_t Count() const { return static_cast<int32_t>(FLinks.size()); }
+  int32_t Count() const { return FCount; }
   // The link at index, owned by the table; null outside it.
   const __TFolderLink *At(int32_t index) const;
   // False when the two paths are equal; otherwise true, the link appended unless the table
@@ -58,30 +57,48 @@ class __TFolderLinks {
   int32_t LoadFromText(QByteArrayView text);
   // The same for the whole file at path; -1 (and an empty table) when it cannot be read.
   int32_t LoadFromFile(const QString &path);
+  // The same for a text handed over in pieces, as a stream gives it: BeginText empties the
+  // table, AppendText reads the next piece (a line or a CR LF pair may straddle two pieces) and
+  // EndText reads an unended last line and returns Count.
+  void BeginText();
+  void AppendText(QByteArrayView piece);
+  int32_t EndText();
 
  private:
-  // A path as a table file spells it: the text and the number of the path it names.
+  // A path as a table file spells it: where its bytes lie in FSpellingBytes, their hash, the
+  // decoded text (shared by every link that uses it) and the number of the path it names.
   struct TSpelling {
+    size_t Offset, Size;
+    size_t Hash;
+    int32_t PathId;
     QString Path;
-    int32_t Id;
   };
 
   // The number standing for a path (folded), -1 for one no link involves.
   int32_t PathId(const QString &path) const;
   int32_t AddPathId(const QString &path);
-  // The path spelled by the UTF-8 bytes text; each spelling is decoded and folded only once,
-  // and every link that uses it shares its text.
-  const TSpelling &SpellingOf(QByteArrayView text);
+  // The number of the spelling whose UTF-8 bytes are text; each spelling is decoded and folded
+  // only once.
+  int32_t SpellingOf(QByteArrayView text);
+  void GrowSpellingSlots();
   bool AddLink(const QString &first, int32_t firstId, const QString &second, int32_t secondId);
+  // Records the pair of path numbers; false when it was there already.
+  bool InsertPair(quint64 key);
+  bool HasPair(quint64 key) const;
   void Append(int32_t pathId, int32_t index);
   static quint64 PairKey(int32_t a, int32_t b);
   void ReadLine(QByteArrayView line);
-  // Hands every complete line of text to ReadLine; an unended last line waits in partial
-  // for the next piece of text, unless last is set. afterCR: the previous piece ended in CR.
-  void ReadLines(QByteArrayView text, bool last, QByteArray &partial, bool &afterCR);
+  // Hands every complete line of text to ReadLine; an unended last line waits in FPartial for
+  // the next piece of text.
+  void ReadLines(QByteArrayView text);
+  void ForgetSpellings();
 
-  // A deque: links keep their addresses while the table grows.
-  std::deque<__TFolderLink> FLinks;
+  // Links are kept in blocks that never move, so that a link keeps its address while the table
+  // grows.
+  static constexpr int32_t LinkBlockBits = 12;
+  static constexpr int32_t LinkBlockSize = 1 << LinkBlockBits;
+  std::vector<std::unique_ptr<__TFolderLink[]>> FLinkBlocks;
+  int32_t FCount = 0;
   // Per link: its two path numbers and, for each end, the next link of that path. The links of
   // one path form a chain in table order, so indexing allocates nothing per path.
   struct TLinkEnds {
@@ -95,10 +112,19 @@ class __TFolderLinks {
   QHash<QString, int32_t> FPathIds;
   std::vector<TPathLinks> FLinksOfPath;
   std::vector<TLinkEnds> FEnds;
-  // Spellings met while reading a table file, by their bytes.
-  QHash<QByteArray, int32_t> FSpellingIds;
+  // Spellings met while reading a table file: their bytes end to end, and an open-addressing
+  // table of spelling numbers (-1 empty) by the bytes' hash, at most half full.
   std::vector<TSpelling> FSpellings;
-  // The joined pairs of path numbers, smaller number first.
-  QSet<quint64> FPairs;
+  std::vector<char> FSpellingBytes;
+  std::vector<int32_t> FSpellingSlots;
+  // The joined pairs of path numbers, smaller number first, in an open-addressing table (a free
+  // slot holds EmptyPair, which no pair of two numbers >= 0 can be), at most half full.
+  static constexpr quint64 EmptyPair = ~quint64(0);
+  std::vector<quint64> FPairSlots;
+  size_t FPairCount = 0;
+  // While a text is read in pieces: the unended line so far, and whether the last piece ended
+  // in CR (the next one may begin with the LF of the pair).
+  QByteArray FPartial;
+  bool FAfterCR = false;
   bool FModified = false;
 };
