@@ -2,18 +2,20 @@
 
 #include <QFile>
 #include <QHashFunctions>
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
 char16_t FoldedUnit(char16_t u) { return u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u; }
 
-// The key under which a path is indexed: ASCII letters folded, nothing else changed, so that
-// two paths share a key exactly when they are equal without regard to case.
-QString FoldedPath(const QString &path) {
-  QString folded = path;
-  for (QChar &c : folded) c = QChar(FoldedUnit(c.unicode()));
-  return folded;
+// The hash of a path with its ASCII letters folded: two paths equal without regard to case
+// hash alike. The process's seed: no table can be written to make its paths collide.
+size_t FoldedHash(const QString &path) {
+  std::u16string folded(size_t(path.size()), u'\0');
+  for (qsizetype i = 0; i < path.size(); ++i) folded[size_t(i)] = FoldedUnit(path[i].unicode());
+  return qHashBits(folded.data(), folded.size() * sizeof(char16_t), QHashSeed::globalSeed());
 }
 
 bool SamePath(const QString &a, const QString &b) {
@@ -61,42 +63,91 @@ QString __TFolderLink::OtherEnd(const QString &itemPath) const {
 }
 
 void __TFolderLinks::Clear() {
-  FLinkBlocks.clear();
-  FCount = 0;
-  FEnds.clear();
-  FPathIds.clear();
-  FLinksOfPath.clear();
-  ForgetSpellings();
-  FPairSlots.clear();
+  // Swapped out rather than cleared: a big table gives its memory back.
+  std::vector<QString>().swap(FTexts);
+  std::vector<int32_t>().swap(FTextPath);
+  std::vector<TPath>().swap(FPaths);
+  std::vector<int32_t>().swap(FPathSlots);
+  std::vector<TLinkTexts>().swap(FLinkTexts);
+  std::vector<std::unique_ptr<__TFolderLink[]>>().swap(FLinkBlocks);
+  std::vector<int32_t>().swap(FLinkBlockMade);
+  std::vector<int32_t>().swap(FIndexStart);
+  std::vector<int32_t>().swap(FIndexLinks);
+  std::vector<std::vector<int32_t>>().swap(FAddedLinks);
+  std::vector<quint64>().swap(FPairSlots);
   FPairCount = 0;
+  FPairedLinks = 0;
+  ForgetSpellings();
   FPartial.clear();
   FAfterCR = false;
   FModified = false;
 }
 
 void __TFolderLinks::ForgetSpellings() {
-  // Swapped out rather than cleared: a big table's spellings give their memory back.
-  std::vector<TSpelling>().swap(FSpellings);
   std::vector<char>().swap(FSpellingBytes);
-  std::vector<int32_t>().swap(FSpellingSlots);
+  std::vector<TSpellingSlot>().swap(FSpellingSlots);
+  FSpellingCount = 0;
 }
 
 const __TFolderLink *__TFolderLinks::At(int32_t index) const {
   if (index < 0 || index >= Count()) return nullptr;
-  return &FLinkBlocks[size_t(index >> LinkBlockBits)][size_t(index & (LinkBlockSize - 1))];
+  const size_t block = size_t(index >> LinkBlockBits);
+  if (FLinkBlocks.size() <= block) {
+    FLinkBlocks.resize(block + 1);
+    FLinkBlockMade.resize(block + 1, 0);
+  }
+  if (!FLinkBlocks[block]) FLinkBlocks[block] = std::make_unique<__TFolderLink[]>(LinkBlockSize);
+  const int32_t at = index & (LinkBlockSize - 1);
+  for (int32_t &made = FLinkBlockMade[block]; made <= at; ++made) {
+    const TLinkTexts &texts = FLinkTexts[(block << LinkBlockBits) + size_t(made)];
+    __TFolderLink &link = FLinkBlocks[block][size_t(made)];
+    link.First = FTexts[size_t(texts.First)];
+    link.Second = FTexts[size_t(texts.Second)];
+  }
+  return &FLinkBlocks[block][size_t(at)];
 }
 
-int32_t __TFolderLinks::PathId(const QString &path) const {
-  return FPathIds.value(FoldedPath(path), -1);
+int32_t __TFolderLinks::PathId(const QString &text) const {
+  if (FPathSlots.empty()) return -1;
+  const size_t hash = FoldedHash(text);
+  const size_t mask = FPathSlots.size() - 1;
+  for (size_t slot = hash & mask; FPathSlots[slot] >= 0; slot = (slot + 1) & mask) {
+    const TPath &path = FPaths[size_t(FPathSlots[slot])];
+    if (path.Hash == hash && SamePath(FTexts[size_t(path.Text)], text)) return FPathSlots[slot];
+  }
+  return -1;
 }
 
-int32_t __TFolderLinks::AddPathId(const QString &path) {
-  QString key = FoldedPath(path);
-  if (const auto it = FPathIds.constFind(key); it != FPathIds.cend()) return it.value();
-  const int32_t fresh = static_cast<int32_t>(FLinksOfPath.size());
-  FPathIds.insert(std::move(key), fresh);
-  FLinksOfPath.emplace_back();
+int32_t __TFolderLinks::AddPathId(int32_t textId) {
+  const QString &text = FTexts[size_t(textId)];
+  const size_t hash = FoldedHash(text);
+  if (FPathSlots.empty()) FPathSlots.assign(1024, -1);
+  size_t mask = FPathSlots.size() - 1;
+  size_t slot = hash & mask;
+  for (; FPathSlots[slot] >= 0; slot = (slot + 1) & mask) {
+    const TPath &path = FPaths[size_t(FPathSlots[slot])];
+    if (path.Hash == hash && SamePath(FTexts[size_t(path.Text)], text)) return FPathSlots[slot];
+  }
+  const int32_t fresh = static_cast<int32_t>(FPaths.size());
+  FPaths.push_back(TPath{textId, hash});
+  FPathSlots[slot] = fresh;
+  if (FPaths.size() * 2 > FPathSlots.size()) {
+    FPathSlots.assign(FPathSlots.size() * 2, -1);
+    mask = FPathSlots.size() - 1;
+    for (size_t id = 0; id < FPaths.size(); ++id) {
+      for (slot = FPaths[id].Hash & mask; FPathSlots[slot] >= 0; slot = (slot + 1) & mask) {
+      }
+      FPathSlots[slot] = static_cast<int32_t>(id);
+    }
+  }
   return fresh;
+}
+
+int32_t __TFolderLinks::AddText(const QString &text) {
+  const int32_t id = static_cast<int32_t>(FTexts.size());
+  FTexts.push_back(text);
+  FTextPath.push_back(AddPathId(id));
+  return id;
 }
 
 quint64 __TFolderLinks::PairKey(int32_t a, int32_t b) {
@@ -122,7 +173,7 @@ bool __TFolderLinks::HasPair(quint64 key) const {
   }
 }
 
-bool __TFolderLinks::InsertPair(quint64 key) {
+bool __TFolderLinks::InsertPair(quint64 key) const {
   if ((FPairCount + 1) * 2 > FPairSlots.size()) {
     std::vector<quint64> old(std::max<size_t>(1024, FPairSlots.size() * 2), EmptyPair);
     old.swap(FPairSlots);
@@ -144,63 +195,121 @@ bool __TFolderLinks::InsertPair(quint64 key) {
   return true;
 }
 
+void __TFolderLinks::IndexPairs() const {
+  for (; FPairedLinks < Count(); ++FPairedLinks)
+    InsertPair(PairKey(PathOfLink(FPairedLinks, false), PathOfLink(FPairedLinks, true)));
+}
+
 bool __TFolderLinks::Add(const QString &first, const QString &second) {
   if (SamePath(first, second)) return false;
-  return AddLink(first, AddPathId(first), second, AddPathId(second));
-}
-
-bool __TFolderLinks::AddLink(const QString &first, int32_t firstId, const QString &second,
-                             int32_t secondId) {
-  if (firstId == secondId) return false;
-  if (!InsertPair(PairKey(firstId, secondId))) return true;
-  const int32_t index = FCount;
-  if ((index & (LinkBlockSize - 1)) == 0)
-    FLinkBlocks.push_back(std::make_unique<__TFolderLink[]>(size_t(LinkBlockSize)));
-  __TFolderLink &link = FLinkBlocks.back()[size_t(index & (LinkBlockSize - 1))];
-  link.First = first;
-  link.Second = second;
-  FEnds.push_back(TLinkEnds{firstId, secondId});
-  ++FCount;
-  Append(firstId, index);
-  Append(secondId, index);
+  if (Contains(first, second)) return true;
+  const int32_t one = AddText(first);
+  const int32_t other = AddText(second);
+  const int32_t index = Count();
+  FLinkTexts.push_back(TLinkTexts{one, other});
+  if (FAddedLinks.size() < FPaths.size()) FAddedLinks.resize(FPaths.size());
+  FAddedLinks[size_t(FTextPath[size_t(one)])].push_back(index);
+  FAddedLinks[size_t(FTextPath[size_t(other)])].push_back(index);
+  IndexPairs();
   FModified = true;
   return true;
-}
-
-void __TFolderLinks::Append(int32_t pathId, int32_t index) {
-  TPathLinks &links = FLinksOfPath[size_t(pathId)];
-  if (links.Tail < 0) {
-    links.Head = index;
-  } else {
-    TLinkEnds &tail = FEnds[size_t(links.Tail)];
-    (tail.FirstId == pathId ? tail.NextOfFirst : tail.NextOfSecond) = index;
-  }
-  links.Tail = index;
-  ++links.Count;
 }
 
 bool __TFolderLinks::Contains(const QString &first, const QString &second) const {
   const int32_t firstId = PathId(first);
   const int32_t secondId = PathId(second);
-  return firstId >= 0 && secondId >= 0 && HasPair(PairKey(firstId, secondId));
+  if (firstId < 0 || secondId < 0 || firstId == secondId) return false;
+  IndexPairs();
+  return HasPair(PairKey(firstId, secondId));
+}
+
+template <class Visit>
+void __TFolderLinks::ForEachLinkOf(int32_t pathId, Visit &&visit) const {
+  if (size_t(pathId) + 1 < FIndexStart.size()) {
+    for (int32_t k = FIndexStart[size_t(pathId)]; k < FIndexStart[size_t(pathId) + 1]; ++k)
+      if (!visit(FIndexLinks[size_t(k)])) return;
+  }
+  if (size_t(pathId) < FAddedLinks.size()) {
+    for (const int32_t index : FAddedLinks[size_t(pathId)])
+      if (!visit(index)) return;
+  }
 }
 
 int32_t __TFolderLinks::LinksOf(const QString &itemPath, std::vector<int32_t> &indexes) const {
   indexes.clear();
   const int32_t id = PathId(itemPath);
   if (id < 0) return 0;
-  indexes.reserve(size_t(FLinksOfPath[size_t(id)].Count));
-  for (int32_t index = FLinksOfPath[size_t(id)].Head; index >= 0;) {
+  indexes.reserve(size_t(CountLinksOf(itemPath)));
+  ForEachLinkOf(id, [&indexes](int32_t index) {
     indexes.push_back(index);
-    const TLinkEnds &ends = FEnds[size_t(index)];
-    index = ends.FirstId == id ? ends.NextOfFirst : ends.NextOfSecond;
-  }
+    return true;
+  });
   return static_cast<int32_t>(indexes.size());
 }
 
 int32_t __TFolderLinks::CountLinksOf(const QString &itemPath) const {
   const int32_t id = PathId(itemPath);
-  return id < 0 ? 0 : FLinksOfPath[size_t(id)].Count;
+  if (id < 0) return 0;
+  int32_t count = 0;
+  if (size_t(id) + 1 < FIndexStart.size())
+    count += FIndexStart[size_t(id) + 1] - FIndexStart[size_t(id)];
+  if (size_t(id) < FAddedLinks.size()) count += static_cast<int32_t>(FAddedLinks[size_t(id)].size());
+  return count;
+}
+
+void __TFolderLinks::BuildIndex() {
+  const size_t paths = FPaths.size();
+  // Repeated pairs: the links grouped by their smaller path number, in table order within a
+  // group (a stable counting sort); a pair met again in its group is dropped.
+  if (!FLinkTexts.empty()) {
+    std::vector<int32_t> end(paths + 1, 0);
+    for (size_t i = 0; i < FLinkTexts.size(); ++i) {
+      const int32_t smaller = std::min(PathOfLink(int32_t(i), false), PathOfLink(int32_t(i), true));
+      ++end[size_t(smaller) + 1];
+    }
+    for (size_t p = 1; p <= paths; ++p) end[p] += end[p - 1];
+    std::vector<int32_t> order(FLinkTexts.size());
+    for (size_t i = 0; i < FLinkTexts.size(); ++i) {
+      const int32_t smaller = std::min(PathOfLink(int32_t(i), false), PathOfLink(int32_t(i), true));
+      order[size_t(end[size_t(smaller)]++)] = int32_t(i);
+    }
+    // end[p] is now where the group of path p ends.
+    std::vector<int32_t> seenIn(paths, -1);
+    std::vector<char> repeated(FLinkTexts.size(), 0);
+    bool anyRepeated = false;
+    size_t k = 0;
+    for (size_t p = 0; p < paths; ++p) {
+      for (; k < size_t(end[p]); ++k) {
+        const int32_t i = order[k];
+        const int32_t larger = std::max(PathOfLink(i, false), PathOfLink(i, true));
+        if (seenIn[size_t(larger)] == int32_t(p)) {
+          repeated[size_t(i)] = 1;
+          anyRepeated = true;
+        } else {
+          seenIn[size_t(larger)] = int32_t(p);
+        }
+      }
+    }
+    if (anyRepeated) {
+      size_t kept = 0;
+      for (size_t i = 0; i < FLinkTexts.size(); ++i)
+        if (!repeated[i]) FLinkTexts[kept++] = FLinkTexts[i];
+      FLinkTexts.resize(kept);
+    }
+  }
+  // The links of each path, both ends, in table order.
+  FIndexStart.assign(paths + 1, 0);
+  for (size_t i = 0; i < FLinkTexts.size(); ++i) {
+    ++FIndexStart[size_t(PathOfLink(int32_t(i), false)) + 1];
+    ++FIndexStart[size_t(PathOfLink(int32_t(i), true)) + 1];
+  }
+  for (size_t p = 1; p <= paths; ++p) FIndexStart[p] += FIndexStart[p - 1];
+  FIndexLinks.resize(FLinkTexts.size() * 2);
+  std::vector<int32_t> next(FIndexStart.begin(), FIndexStart.end() - 1);
+  for (size_t i = 0; i < FLinkTexts.size(); ++i) {
+    FIndexLinks[size_t(next[size_t(PathOfLink(int32_t(i), false))]++)] = int32_t(i);
+    FIndexLinks[size_t(next[size_t(PathOfLink(int32_t(i), true))]++)] = int32_t(i);
+  }
 }
 
 void __TFolderLinks::ReadLine(QByteArrayView line) {
@@ -214,41 +323,51 @@ void __TFolderLinks::ReadLine(QByteArrayView line) {
   const QByteArrayView second = Trimmed(rest);
   if (first.isEmpty() || second.isEmpty()) return;
   const int32_t one = SpellingOf(first);
-  const int32_t other = SpellingOf(second);
-  const TSpelling &a = FSpellings[size_t(one)];
-  const TSpelling &b = FSpellings[size_t(other)];
-  AddLink(a.Path, a.PathId, b.Path, b.PathId);
+  const int32_t other = one < 0 ? -1 : SpellingOf(second);
+  if (other < 0 || FTextPath[size_t(one)] == FTextPath[size_t(other)]) return;
+  FLinkTexts.push_back(TLinkTexts{one, other});
 }
 
 int32_t __TFolderLinks::SpellingOf(QByteArrayView text) {
-  // The process's seed: a table cannot be written to make its spellings collide.
-  const size_t hash = qHashBits(text.data(), size_t(text.size()), QHashSeed::globalSeed());
-  if (FSpellingSlots.empty()) FSpellingSlots.assign(1024, -1);
+  const size_t fullHash = qHashBits(text.data(), size_t(text.size()), QHashSeed::globalSeed());
+  const uint32_t hash = uint32_t(fullHash ^ (fullHash >> 32));
+  if (FSpellingSlots.empty()) FSpellingSlots.assign(1024, TSpellingSlot{0, EmptySlot});
   const size_t mask = FSpellingSlots.size() - 1;
   size_t slot = hash & mask;
-  for (; FSpellingSlots[slot] >= 0; slot = (slot + 1) & mask) {
-    const TSpelling &known = FSpellings[size_t(FSpellingSlots[slot])];
-    if (known.Hash == hash && known.Size == size_t(text.size()) &&
-        std::memcmp(FSpellingBytes.data() + known.Offset, text.data(), known.Size) == 0)
-      return FSpellingSlots[slot];
+  for (; FSpellingSlots[slot].Offset != EmptySlot; slot = (slot + 1) & mask) {
+    if (FSpellingSlots[slot].Hash != hash) continue;
+    const char *record = FSpellingBytes.data() + FSpellingSlots[slot].Offset;
+    uint32_t size;
+    int32_t textId;
+    std::memcpy(&size, record, sizeof size);
+    std::memcpy(&textId, record + sizeof size, sizeof textId);
+    if (size == size_t(text.size()) && std::memcmp(record + 8, text.data(), size) == 0)
+      return textId;
   }
-  const int32_t id = static_cast<int32_t>(FSpellings.size());
-  const QString path = QString::fromUtf8(text);
-  FSpellings.push_back(TSpelling{FSpellingBytes.size(), size_t(text.size()), hash,
-                                 AddPathId(path), path});
-  FSpellingBytes.insert(FSpellingBytes.end(), text.begin(), text.end());
-  FSpellingSlots[slot] = id;
-  if (FSpellings.size() * 2 > FSpellingSlots.size()) GrowSpellingSlots();
-  return id;
+  // A record: the size, the text number and the bytes. Offsets are 32-bit; no table the engine
+  // holds (under 2 GiB) comes near.
+  const size_t offset = FSpellingBytes.size();
+  if (offset + 8 + size_t(text.size()) >= EmptySlot) return -1;
+  const int32_t textId = AddText(QString::fromUtf8(text));
+  const uint32_t size = uint32_t(text.size());
+  FSpellingBytes.resize(offset + 8 + size);
+  std::memcpy(FSpellingBytes.data() + offset, &size, sizeof size);
+  std::memcpy(FSpellingBytes.data() + offset + sizeof size, &textId, sizeof textId);
+  std::memcpy(FSpellingBytes.data() + offset + 8, text.data(), size);
+  FSpellingSlots[slot] = TSpellingSlot{hash, uint32_t(offset)};
+  if (++FSpellingCount * 2 > FSpellingSlots.size()) GrowSpellingSlots();
+  return textId;
 }
 
 void __TFolderLinks::GrowSpellingSlots() {
-  FSpellingSlots.assign(FSpellingSlots.size() * 2, -1);
+  std::vector<TSpellingSlot> old(FSpellingSlots.size() * 2, TSpellingSlot{0, EmptySlot});
+  old.swap(FSpellingSlots);
   const size_t mask = FSpellingSlots.size() - 1;
-  for (size_t id = 0; id < FSpellings.size(); ++id) {
-    size_t slot = FSpellings[id].Hash & mask;
-    while (FSpellingSlots[slot] >= 0) slot = (slot + 1) & mask;
-    FSpellingSlots[slot] = static_cast<int32_t>(id);
+  for (const TSpellingSlot &moved : old) {
+    if (moved.Offset == EmptySlot) continue;
+    size_t slot = moved.Hash & mask;
+    while (FSpellingSlots[slot].Offset != EmptySlot) slot = (slot + 1) & mask;
+    FSpellingSlots[slot] = moved;
   }
 }
 
@@ -299,6 +418,7 @@ int32_t __TFolderLinks::EndText() {
   FAfterCR = false;
   // Spellings serve one reading only.
   ForgetSpellings();
+  BuildIndex();
   FModified = false;
   return Count();
 }

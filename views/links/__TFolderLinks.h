@@ -22,7 +22,9 @@ struct __TFolderLink {
 // The item links of the open document, read from the table file of the root folder. Paths
 // compare as whole texts without regard to case (ASCII letters folded). Every path is indexed,
 // so LinksOf, Contains and Add cost the same for ten links as for a hundred thousand. No link
-// joins an item with itself, and no two links join the same two items.
+// joins an item with itself, and no two links join the same two items. A loaded table holds a
+// few numbers per link: its texts are shared by every link that spells a path alike, and the
+// links handed out by At are made on first use. Not for use from two threads at once.
 class __TFolderLinks {
  public:
   static constexpr const char *TableFileName = "__folder_linktable.txt";
@@ -34,7 +36,7 @@ class __TFolderLinks {
 
   // Drops every link; the modified flag goes off.
   void Clear();
-  int32_t Count() const { return FCount; }
+  int32_t Count() const { return static_cast<int32_t>(FLinkTexts.size()); }
   // The link at index, owned by the table; null outside it.
   const __TFolderLink *At(int32_t index) const;
   // False when the two paths are equal; otherwise true, the link appended unless the table
@@ -65,27 +67,46 @@ class __TFolderLinks {
   int32_t EndText();
 
  private:
-  // A path as a table file spells it: where its bytes lie in FSpellingBytes, their hash, the
-  // decoded text (shared by every link that uses it) and the number of the path it names.
-  struct TSpelling {
-    size_t Offset, Size;
-    size_t Hash;
-    int32_t PathId;
-    QString Path;
+  // Per link, the numbers of its two texts.
+  struct TLinkTexts {
+    int32_t First, Second;
   };
+  // Per path: the text that first named it and the hash of its folded text.
+  struct TPath {
+    int32_t Text;
+    size_t Hash;
+  };
+  // A slot of the open-addressing table of the spellings met while reading: the hash of the
+  // spelling's bytes and where its record lies in FSpellingBytes (EmptySlot when free).
+  struct TSpellingSlot {
+    uint32_t Hash;
+    uint32_t Offset;
+  };
+  static constexpr uint32_t EmptySlot = ~uint32_t(0);
 
-  // The number standing for a path (folded), -1 for one no link involves.
-  int32_t PathId(const QString &path) const;
-  int32_t AddPathId(const QString &path);
-  // The number of the spelling whose UTF-8 bytes are text; each spelling is decoded and folded
-  // only once.
+  // The number of the path text names (folded), -1 for one no link involves.
+  int32_t PathId(const QString &text) const;
+  // The same, numbering the path of the text numbered textId when none is known yet.
+  int32_t AddPathId(int32_t textId);
+  // A new text; its number.
+  int32_t AddText(const QString &text);
+  // The text number of the spelling whose UTF-8 bytes are text; each spelling is decoded and
+  // its path looked up only once. -1 when the spellings outgrow their table.
   int32_t SpellingOf(QByteArrayView text);
   void GrowSpellingSlots();
-  bool AddLink(const QString &first, int32_t firstId, const QString &second, int32_t secondId);
-  // Records the pair of path numbers; false when it was there already.
-  bool InsertPair(quint64 key);
+  int32_t PathOfLink(int32_t index, bool second) const {
+    const TLinkTexts &link = FLinkTexts[size_t(index)];
+    return FTextPath[size_t(second ? link.Second : link.First)];
+  }
+  // Calls visit with every link of the path, in table order, until it returns false.
+  template <class Visit>
+  void ForEachLinkOf(int32_t pathId, Visit &&visit) const;
+  // Drops repeated pairs (keeping the first) and builds the index of the loaded links.
+  void BuildIndex();
+  // Brings the joined pairs up to date with the links; Contains and Add need them.
+  void IndexPairs() const;
+  bool InsertPair(quint64 key) const;
   bool HasPair(quint64 key) const;
-  void Append(int32_t pathId, int32_t index);
   static quint64 PairKey(int32_t a, int32_t b);
   void ReadLine(QByteArrayView line);
   // Hands every complete line of text to ReadLine; an unended last line waits in FPartial for
@@ -93,37 +114,40 @@ class __TFolderLinks {
   void ReadLines(QByteArrayView text);
   void ForgetSpellings();
 
-  // Links are kept in blocks that never move, so that a link keeps its address while the table
-  // grows.
-  static constexpr int32_t LinkBlockBits = 12;
+  // Texts of paths, each with the number of its path.
+  std::vector<QString> FTexts;
+  std::vector<int32_t> FTextPath;
+  // Paths, found by their folded text in an open-addressing table of path numbers (-1 free),
+  // at most half full.
+  std::vector<TPath> FPaths;
+  std::vector<int32_t> FPathSlots;
+  // The links in table order.
+  std::vector<TLinkTexts> FLinkTexts;
+  // The links At hands out, made on first use in blocks that never move, so that a link keeps
+  // its address while the table grows; per block, how many of its links are made.
+  static constexpr int32_t LinkBlockBits = 8;
   static constexpr int32_t LinkBlockSize = 1 << LinkBlockBits;
-  std::vector<std::unique_ptr<__TFolderLink[]>> FLinkBlocks;
-  int32_t FCount = 0;
-  // Per link: its two path numbers and, for each end, the next link of that path. The links of
-  // one path form a chain in table order, so indexing allocates nothing per path.
-  struct TLinkEnds {
-    int32_t FirstId, SecondId;
-    int32_t NextOfFirst = -1, NextOfSecond = -1;
-  };
-  struct TPathLinks {
-    int32_t Head = -1, Tail = -1, Count = 0;
-  };
-  // Folded path -> its number; per number, the chain of the links that involve it.
-  QHash<QString, int32_t> FPathIds;
-  std::vector<TPathLinks> FLinksOfPath;
-  std::vector<TLinkEnds> FEnds;
-  // Spellings met while reading a table file: their bytes end to end, and an open-addressing
-  // table of spelling numbers (-1 empty) by the bytes' hash, at most half full.
-  std::vector<TSpelling> FSpellings;
-  std::vector<char> FSpellingBytes;
-  std::vector<int32_t> FSpellingSlots;
+  mutable std::vector<std::unique_ptr<__TFolderLink[]>> FLinkBlocks;
+  mutable std::vector<int32_t> FLinkBlockMade;
+  // The links of each path as loaded: FIndexLinks[FIndexStart[path]] up to
+  // FIndexStart[path + 1], in table order. Paths numbered later, and links added after loading,
+  // are kept per path in FAddedLinks.
+  std::vector<int32_t> FIndexStart;
+  std::vector<int32_t> FIndexLinks;
+  std::vector<std::vector<int32_t>> FAddedLinks;
   // The joined pairs of path numbers, smaller number first, in an open-addressing table (a free
-  // slot holds EmptyPair, which no pair of two numbers >= 0 can be), at most half full.
+  // slot holds EmptyPair, which no pair of two numbers >= 0 can be), at most half full; it
+  // holds the pairs of the first FPairedLinks links.
   static constexpr quint64 EmptyPair = ~quint64(0);
-  std::vector<quint64> FPairSlots;
-  size_t FPairCount = 0;
-  // While a text is read in pieces: the unended line so far, and whether the last piece ended
-  // in CR (the next one may begin with the LF of the pair).
+  mutable std::vector<quint64> FPairSlots;
+  mutable size_t FPairCount = 0;
+  mutable int32_t FPairedLinks = 0;
+  // While a text is read: the spellings met (records of size, text number and bytes, end to end)
+  // and their table; the unended line so far, and whether the last piece ended in CR (the next
+  // one may begin with the LF of the pair).
+  std::vector<char> FSpellingBytes;
+  std::vector<TSpellingSlot> FSpellingSlots;
+  size_t FSpellingCount = 0;
   QByteArray FPartial;
   bool FAfterCR = false;
   bool FModified = false;
