@@ -93,15 +93,19 @@ int32_t TOutline::EnumFiles(const QString &folderPath, TFindEntries *entries,
                              &TFindEntries::EntryCallback, 0, entries) == 0)
     return -1;
   if (!(FOptions && FOptions->ShowDefaultFile())) {
-    const QString notes = QString::fromLatin1(TextFileName);
     // The hints are thinned out alike, so that the two lists stay parallel.
     for (size_t i = entries->FileNames.size(); i-- > 0;) {
-      if (!StartsWithAscii(entries->FileNames[i].Text, notes)) continue;
+      if (!HidesFile(entries->FileNames[i].Text)) continue;
       entries->FileNames.erase(entries->FileNames.begin() + i);
       if (i < entries->FileHints.size()) entries->FileHints.erase(entries->FileHints.begin() + i);
     }
   }
   return static_cast<int32_t>(entries->FileNames.size());
+}
+
+bool TOutline::HidesFile(const QString &name) const {
+  static const QString notes = QString::fromLatin1(TextFileName);
+  return !(FOptions && FOptions->ShowDefaultFile()) && StartsWithAscii(name, notes);
 }
 
 bool TOutline::OpenDocument(const QString &givenPath) {
