@@ -92,10 +92,10 @@ int32_t TOutline::EnumFiles(const QString &folderPath, TFindEntries *entries,
   if (FDll->vsk_enum_entries(FDocument, folderPath.toUtf8().constData(),
                              &TFindEntries::EntryCallback, 0, entries) == 0)
     return -1;
-  if (!(FOptions && FOptions->ShowDefaultFile())) {
+  if (!ShowsNotesFile()) {
     // The hints are thinned out alike, so that the two lists stay parallel.
     for (size_t i = entries->FileNames.size(); i-- > 0;) {
-      if (!HidesFile(entries->FileNames[i].Text)) continue;
+      if (!IsNotesFile(entries->FileNames[i].Text)) continue;
       entries->FileNames.erase(entries->FileNames.begin() + i);
       if (i < entries->FileHints.size()) entries->FileHints.erase(entries->FileHints.begin() + i);
     }
@@ -103,9 +103,11 @@ int32_t TOutline::EnumFiles(const QString &folderPath, TFindEntries *entries,
   return static_cast<int32_t>(entries->FileNames.size());
 }
 
-bool TOutline::HidesFile(const QString &name) const {
+bool TOutline::ShowsNotesFile() const { return FOptions && FOptions->ShowDefaultFile(); }
+
+bool TOutline::IsNotesFile(const QString &name) {
   static const QString notes = QString::fromLatin1(TextFileName);
-  return !(FOptions && FOptions->ShowDefaultFile()) && StartsWithAscii(name, notes);
+  return StartsWithAscii(name, notes);
 }
 
 bool TOutline::OpenDocument(const QString &givenPath) {

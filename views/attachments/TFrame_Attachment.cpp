@@ -463,7 +463,7 @@ TFrame_Attachment::TFileFacts TFrame_Attachment::FactsOf(vsk_handle file) const 
 bool TFrame_Attachment::ListFiles(vsk_handle folder, std::vector<TFileFacts> &files) const {
   struct TListSink {
     std::vector<TFileFacts> *Files;
-    const TOutline *Outline;
+    bool HideNotes;
   };
   files.clear();
   const TVSK_DllWrapper *dll = Engine();
@@ -472,7 +472,7 @@ bool TFrame_Attachment::ListFiles(vsk_handle folder, std::vector<TFileFacts> &fi
     auto &sink = *static_cast<TListSink *>(context);
     TFileFacts facts;
     facts.Name = QString::fromUtf8(info->name);
-    if (sink.Outline && sink.Outline->HidesFile(facts.Name)) return 1;
+    if (sink.HideNotes && TOutline::IsNotesFile(facts.Name)) return 1;
     facts.File = info->file;
     facts.Hint = QString::fromUtf8(info->hint);
     facts.Size = info->size;
@@ -485,7 +485,7 @@ bool TFrame_Attachment::ListFiles(vsk_handle folder, std::vector<TFileFacts> &fi
     sink.Files->push_back(std::move(facts));
     return 1;
   };
-  TListSink sink{&files, FOutline};
+  TListSink sink{&files, !(FOutline && FOutline->ShowsNotesFile())};
   if (dll->vsk_folder_enumfiles(folder, take, &sink) < 0) {
     files.clear();
     return false;
