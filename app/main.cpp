@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "TCommandLine.h"
+#include "TStartupWarmup.h"
 #include "TViewerApplication.h"
 
 int main(int argc, char **argv) {
@@ -10,6 +11,8 @@ int main(int argc, char **argv) {
     std::fputs(info.toLocal8Bit().constData(), stdout);
     return 0;
   }
+  TStartupWarmup warmup;
   TViewerApplication application(argc, argv);
+  warmup.ApplicationReady();
   return TViewerApplication::Run(QCoreApplication::arguments().mid(1));
 }

@@ -69,6 +69,14 @@ TMyFileStream::~TMyFileStream() {
   if (m_handle >= 0) ::close(m_handle);
 }
 
+bool TMyFileStream::Close() {
+  if (m_handle < 0) return true;
+  const int handle = m_handle;
+  m_handle = -1;
+  // After close() fails with EINTR the descriptor is gone on Linux: do not retry.
+  return ::close(handle) == 0 || errno == EINTR;
+}
+
 bool TMyFileStream::DoFlush() {
   return ::fsync(m_handle) == 0;
 }

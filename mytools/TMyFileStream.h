@@ -21,7 +21,11 @@ class TMyFileStream : public TMyStream {
   TMyFileStream(const QString &path, std::uint32_t flags);
   ~TMyFileStream() override;
 
+  // Writes what the system holds for the file through to the disk (fsync).
   bool DoFlush() override;
+  // Closes the descriptor now and says whether the system accepted every write; the stream
+  // cannot be used afterwards. A second call returns true.
+  bool Close();
   QString GetName() const override { return m_name; }
   std::int32_t DoRead(void *buffer, std::int32_t count) override;
   std::int32_t DoWrite(const void *buffer, std::int32_t count) override;

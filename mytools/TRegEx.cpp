@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QStringList>
 #include <QVariant>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 #endif
 
@@ -390,8 +392,58 @@ private:
     if (m_loaded) return;
     m_loaded = true;
     TFileHandle file(OpenFile(QFile::encodeName(m_path), O_RDONLY));
+    if (file.Get() < 0) return;
+    struct stat state {};
+    const bool known = ::fstat(file.Get(), &state) == 0;
+    if (known && ParsedFiles().Find(m_path, state, m_values)) return;
     QByteArray content;
-    if (file.Get() >= 0 && ReadAll(file.Get(), content)) m_values = ParseRegFile(content);
+    if (!ReadAll(file.Get(), content)) return;
+    m_values = ParseRegFile(content);
+    if (known) ParsedFiles().Keep(m_path, state, m_values);
+  }
+
+  // The values of the key files parsed so far in this process, each with the identity of the
+  // file it came from. Every save replaces a key's file (a new inode), so a file with the same
+  // inode, size and change time holds the same values: the options, read one by one, are
+  // parsed once per change instead of once per value.
+  class TParsedFiles {
+   public:
+    bool Find(const QString& path, const struct stat& state, TValueMap& values) {
+      const std::lock_guard<std::mutex> guard(FMutex);
+      const auto found = FFiles.constFind(path);
+      if (found == FFiles.cend() || !found->Same(state)) return false;
+      values = found->Values;
+      return true;
+    }
+    void Forget(const QString& path) {
+      const std::lock_guard<std::mutex> guard(FMutex);
+      FFiles.remove(path);
+    }
+    void Keep(const QString& path, const struct stat& state, const TValueMap& values) {
+      const std::lock_guard<std::mutex> guard(FMutex);
+      FFiles.insert(path, TParsed{state.st_dev, state.st_ino, state.st_size, state.st_mtim,
+                                  state.st_ctim, values});
+    }
+
+   private:
+    struct TParsed {
+      dev_t Device;
+      ino_t Inode;
+      off_t Size;
+      timespec Modified, Changed;
+      TValueMap Values;
+      bool Same(const struct stat& state) const {
+        return Device == state.st_dev && Inode == state.st_ino && Size == state.st_size &&
+               Modified.tv_sec == state.st_mtim.tv_sec && Modified.tv_nsec == state.st_mtim.tv_nsec &&
+               Changed.tv_sec == state.st_ctim.tv_sec && Changed.tv_nsec == state.st_ctim.tv_nsec;
+      }
+    };
+    std::mutex FMutex;
+    QHash<QString, TParsed> FFiles;
+  };
+  static TParsedFiles& ParsedFiles() {
+    static TParsedFiles files;
+    return files;
   }
 
   static bool CreateKeyFile(const QString& path) {
@@ -435,6 +487,8 @@ private:
   // file, so after a crash the key holds the old values or the new ones, never a damaged file;
   // an fsync per write would make every option a disk flush.
   bool Save() {
+    // A new file may get the inode of one replaced moments ago, within one clock tick.
+    ParsedFiles().Forget(m_path);
     const QByteArray content = FormatRegFile(m_section, m_values);
     const QFileInfo info(m_path);
     RemoveLeftovers(info);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -44,6 +46,44 @@ QString TempFolder() {
     fallback = QFile::decodeName(pattern);
   }
   return fallback + QLatin1Char('/');
+}
+
+namespace {
+
+const QLatin1String InstancePrefix("run-");
+
+// Removes the folders of viewers that have ended without removing their own (killed, crashed).
+void SweepEndedInstances(const QString &temp) {
+  const QStringList folders = QDir(temp).entryList({InstancePrefix + QLatin1Char('*')},
+                                                   QDir::Dirs | QDir::NoSymLinks | QDir::Hidden);
+  for (const QString &folder : folders) {
+    bool number = false;
+    const qint64 pid = folder.mid(InstancePrefix.size()).toLongLong(&number);
+    if (!number || pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
+    QDir(temp + folder).removeRecursively();
+  }
+}
+
+}  // namespace
+
+QString InstanceTempFolder() {
+  const QString temp = TempFolder();
+  if (temp.isEmpty()) return QString();
+  const QString folder = temp + InstancePrefix + QString::number(::getpid());
+  const QByteArray native = QFile::encodeName(folder);
+  if (::mkdir(native.constData(), 0700) == 0)
+    SweepEndedInstances(temp);
+  else if (errno != EEXIST)
+    return QString();
+  return IsPrivateFolder(native) ? folder + QLatin1Char('/') : QString();
+}
+
+void RemoveInstanceTempFolder() {
+  const QString temp = TempFolder();
+  if (temp.isEmpty()) return;
+  // rmdir removes only an empty folder: copies still in use stay.
+  ::rmdir(QFile::encodeName(temp + InstancePrefix + QString::number(::getpid())).constData());
 }
 
 }  // namespace MyTools

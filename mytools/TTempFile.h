@@ -10,6 +10,15 @@ namespace MyTools {
 // private folder can be had.
 QString TempFolder();
 
+// This process's own folder inside the private temporary folder, "run-<pid>/", for copies that
+// keep their document names (a page and the pictures it names, attachments being viewed): two
+// viewers showing an "index.html" each must not write over or remove each other's copies.
+// Created when missing, together with the removal of the folders of processes that have ended;
+// always ends in "/"; empty when it cannot be had.
+QString InstanceTempFolder();
+// Removes this process's folder when nothing is left in it.
+void RemoveInstanceTempFolder();
+
 }  // namespace MyTools
 
 // Makes unique, empty temporary files: prefix (at most 3 characters) + hex number + ".TMP".

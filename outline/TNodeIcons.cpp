@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTreeWidgetItem>
 
+#include "ImageFiles.h"
 #include "TAutoRemoveFile.h"
 #include "TBuiltInNodeIcons.h"
 #include "TFindEntries.h"
@@ -57,15 +58,16 @@ TNodeIcons::~TNodeIcons() {
 }
 
 QIcon TNodeIcons::LoadBitmapIcon(const QString &path) {
-  QImage bitmap;
-  if (!bitmap.load(path) || bitmap.isNull()) return QIcon();
+  const QImage bitmap = MyTools::ReadImageFile(path);
+  if (bitmap.isNull()) return QIcon();
   QIcon icon;
   const QPixmap normal = QPixmap::fromImage(MaskAndCut(bitmap, 16));
   icon.addPixmap(normal, QIcon::Normal);
   icon.addPixmap(normal, QIcon::Selected);
-  QImage doubled;
   const QString doubledPath = DoubledName(path);
-  if (QFileInfo(doubledPath).isFile() && doubled.load(doubledPath) && !doubled.isNull()) {
+  const QImage doubled =
+      QFileInfo(doubledPath).isFile() ? MyTools::ReadImageFile(doubledPath) : QImage();
+  if (!doubled.isNull()) {
     const QPixmap large = QPixmap::fromImage(MaskAndCut(doubled, 32));
     icon.addPixmap(large, QIcon::Normal);
     icon.addPixmap(large, QIcon::Selected);

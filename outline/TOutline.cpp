@@ -9,6 +9,7 @@
 #include "PasswordCallback.h"
 #include "ShowEngineError.h"
 #include "TAutoRemoveFile.h"
+#include "TTempFile.h"
 #include "TBeginUpdate.h"
 #include "TFindEntries.h"
 #include "TMyTreeView.h"
@@ -332,4 +333,5 @@ void TOutline::AddDocTempFile(const QString &path) {
 
 void TOutline::ClearDocTempFiles() {
   FDocTempFiles.clear();
+  MyTools::RemoveInstanceTempFolder();
 }

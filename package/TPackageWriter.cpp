@@ -129,7 +129,6 @@ std::optional<TPackageWriter::TFailure> TPackageWriter::PackFiles(TMyStream &des
   }
   try {
     WriteInfoToStream(info, destination);
-    destination.flush();
   } catch (const EMyLocaleException &e) {
     return TFailure{PackInfo, DetailOf(e, destination.GetName())};
   }
@@ -154,8 +153,13 @@ std::optional<TPackageWriter::TFailure> TPackageWriter::WritePackageFile(
   const TAutoRemoveFile remove(tempPath, true);
   std::optional<TFailure> failure;
   {
+    // No fsync: a package is made again from its document at any time, and forcing 200 MiB to
+    // the disk would cost more than writing it. A write the system refuses still fails here.
     TMyCreateFile destination(tempPath);
     failure = PackFiles(destination, viewer, engine, document, info);
+    if (!failure && !destination.Close())
+      failure = TFailure{PackInfo, QStringLiteral("Fails to write '%1': %2")
+                                       .arg(destinationPath, QString::fromLocal8Bit(strerror(errno)))};
   }
   if (failure) return failure;
   AddExecBits(tempPath);

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -68,8 +69,17 @@ QVariant Evaluate(TMainForm &form, const QString &script) {
   return value;
 }
 
+// Every file in the private temporary folder and the folders below it, by name.
 QStringList TempEntries() {
-  return QDir(MyTools::TempFolder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+  QStringList names;
+  for (QDirIterator it(MyTools::TempFolder(), QDir::Files | QDir::Hidden | QDir::System,
+                       QDirIterator::Subdirectories);
+       it.hasNext();) {
+    it.next();
+    names << it.fileName();
+  }
+  names.sort();
+  return names;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -132,6 +133,38 @@ TEST_F(TempFolderTest, OpenPrivateFolderIsClosedAgain) {
   struct stat info;
   ASSERT_EQ(stat(QFile::encodeName(folder).constData(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(TempFolderTest, InstanceFolderIsPrivateAndSweepsEndedViewers) {
+  ASSERT_TRUE(QDir().mkpath(Private()));
+  // A viewer that was killed left its copies; another one still runs (pid 1 always does).
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const QString endedFolder = Private() + "run-" + QString::number(ended);
+  ASSERT_TRUE(QDir().mkpath(endedFolder));
+  QFile(endedFolder + "/index.html").open(QIODevice::WriteOnly);
+  const QString runningFolder = Private() + "run-1";
+  ASSERT_TRUE(QDir().mkpath(runningFolder));
+
+  const QString own = MyTools::InstanceTempFolder();
+  EXPECT_EQ(own, Private() + "run-" + QString::number(getpid()) + "/");
+  struct stat info;
+  ASSERT_EQ(stat(QFile::encodeName(own).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_FALSE(QFileInfo::exists(endedFolder)) << ended;
+  EXPECT_TRUE(QFileInfo::exists(runningFolder));
+
+  // Removed only once it is empty.
+  QFile copy(own + "index.html");
+  ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+  copy.close();
+  MyTools::RemoveInstanceTempFolder();
+  EXPECT_TRUE(QFileInfo::exists(own));
+  copy.remove();
+  MyTools::RemoveInstanceTempFolder();
+  EXPECT_FALSE(QFileInfo::exists(own));
 }
 
 TEST_F(TempFolderTest, AutoRemoveFile) {

@@ -35,6 +35,8 @@ OLV_BUILD_DIR="$build_dir" OLV_INSTALL_NO_BUILD=1 bash "$source_dir/scripts/inst
 share="$prefix/share"
 program_dir="$(dirname "$(readlink -f "$prefix/bin/olvview")")"
 check "olvview and vsk.so side by side" test -x "$program_dir/olvview" -a -f "$program_dir/vsk.so"
+check "the viewer's browser module and the tool's commands module beside them" \
+  test -f "$program_dir/olv_webengine.so" -a -f "$program_dir/olvtool_commands.so"
 check "bin/olvtool finds the engine beside itself" \
   bash -c "'$prefix/bin/olvtool' info '$share/doc/arbora-viewer/guide.olv' >/dev/null"
 check "olvview --version" bash -c "'$prefix/bin/olvview' --version | grep -q '^olvview '"

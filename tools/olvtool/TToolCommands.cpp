@@ -2,40 +2,25 @@
 
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
-#include <QTextDocument>
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <optional>
 
 #include "EMyLocaleException.h"
 #include "EOlvToolError.h"
 #include "TPackageWriter.h"
+#include "TToolPaths.h"
 #include "__TSelfViewerInfo.h"
-#include "TDocumentInspector.h"
-#include "TDocumentWriter.h"
-#include "TFolderTreeReader.h"
-#include "TManifestReader.h"
-#include "TPasswordSource.h"
-#include "RtfReader.h"
-#include "TPendingFile.h"
-#include "TToolEngine.h"
-#include "TDocumentSearch.h"
-#include "EMyLocaleException.h"
 
 
 namespace {
 
-constexpr int KDone = 0, KFailed = 1, KMisused = 2;
-
-// A misused command line: told with the command's usage line.
-class EUsage : public EOlvToolError {
- public:
-  using EOlvToolError::EOlvToolError;
-};
+constexpr int KDone = TToolCommands::KDone, KFailed = TToolCommands::KFailed,
+              KMisused = TToolCommands::KMisused;
+using EUsage = TToolCommands::EUsage;
 
 struct TCommand {
   const char *Name;
@@ -147,12 +132,15 @@ const TCommand *FindCommand(const QString &name) {
   return nullptr;
 }
 
-void PrintOut(const QString &text) { std::fputs(text.toUtf8().constData(), stdout); }
-void PrintError(const QString &text) {
-  std::fprintf(stderr, "olvtool: %s\n", text.toUtf8().constData());
+}  // namespace
+
+void TToolCommands::PrintOut(const QString &text) {
+  std::fputs(text.toUtf8().constData(), stdout);
 }
 
-}  // namespace
+void TToolCommands::PrintError(const QString &text) {
+  std::fprintf(stderr, "olvtool: %s\n", text.toUtf8().constData());
+}
 
 QString TToolCommands::Usage() {
   return QStringLiteral(
@@ -261,17 +249,27 @@ int TToolCommands::Run(const QStringList &arguments) {
     PrintError(QStringLiteral("unknown command '%1'; olvtool --help lists the commands").arg(first));
     return KMisused;
   }
-  TPendingFile::InstallSignalCleanup();
+  TParsed parsed;
+  if (const int status = Guarded(first, [&] {
+        parsed = Parse(first, arguments.mid(1));
+        return KDone;
+      });
+      status != KDone)
+    return status;
+  if (parsed.Help) {
+    PrintOut(CommandHelp(first));
+    return KDone;
+  }
+  if (first == QLatin1String("toexe")) return Guarded(first, [&] { return ToExe(parsed); });
+  return RunDocumentCommand(first, parsed);
+}
+
+int TToolCommands::Guarded(const QString &command, const std::function<int()> &work) {
   try {
-    const TParsed parsed = Parse(first, arguments.mid(1));
-    if (parsed.Help) {
-      PrintOut(CommandHelp(first));
-      return KDone;
-    }
-    return Dispatch(first, parsed);
+    return work();
   } catch (const EUsage &e) {
     PrintError(e.Message());
-    std::fputs(CommandHelp(first).section(QLatin1Char('\n'), 0, 0).toUtf8().constData(), stderr);
+    std::fputs(CommandHelp(command).section(QLatin1Char('\n'), 0, 0).toUtf8().constData(), stderr);
     std::fputs("\n", stderr);
     return KMisused;
   } catch (const EOlvToolError &e) {
@@ -283,68 +281,25 @@ int TToolCommands::Run(const QStringList &arguments) {
   }
 }
 
-int TToolCommands::Dispatch(const QString &command, const TParsed &parsed) {
-  if (command == QLatin1String("build")) return Build(parsed);
-  if (command == QLatin1String("text")) return Text(parsed);
-  if (command == QLatin1String("toexe")) return ToExe(parsed);
-  if (command == QLatin1String("find")) return Find(parsed);
-  return Inspect(command, parsed);
-}
-
-int TToolCommands::Build(const TParsed &parsed) {
-  const bool fromManifest = !parsed.Manifest.isEmpty();
-  const bool strict = parsed.Flags.contains(QLatin1String("--strict"));
-  QStringList warnings;
-  __TBuildPlan plan = fromManifest ? TManifestReader::Read(parsed.Manifest)
-                                   : TFolderTreeReader::Read(parsed.Positional.first(),
-                                                             parsed.Positional.last(),
-                                                             strict ? nullptr : &warnings);
-  for (const QString &warning : warnings) PrintError(QStringLiteral("warning: ") + warning);
-  const QString out = parsed.Positional.last();
-  if (!parsed.Pack.isEmpty()) {
-    const QString method = parsed.Pack.section(QLatin1Char(':'), 0, 0);
-    plan.PackMethod = TManifestReader::ParsePackMethod(QJsonValue(method));
-    bool ok = true;
-    plan.PackLevel = 0;  // the method's standard level
-    if (parsed.Pack.contains(QLatin1Char(':')))
-      plan.PackLevel = parsed.Pack.section(QLatin1Char(':'), 1).toInt(&ok);
-    if (plan.PackMethod < 0 || !ok || plan.PackLevel < 0 || plan.PackLevel > 22)
-      throw EUsage(QStringLiteral("--pack %1: give stored, deflate or zstd, and a level from 0 "
-                                  "to 22, such as zstd:3")
-                       .arg(parsed.Pack));
+int TToolCommands::RunDocumentCommand(const QString &command, const TParsed &parsed) {
+  // The commands that read documents need the engine binding, the rich-text reader and the
+  // search, which bring the GUI libraries; they live in a module beside the tool so that toexe,
+  // help and version start without loading them.
+  const QString path = TToolPaths::BesideTool(QLatin1String(DocumentCommandsModule));
+  void *module = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    PrintError(QStringLiteral("cannot load %1: %2").arg(path, QString::fromLocal8Bit(::dlerror())));
+    return KFailed;
   }
-  if (!parsed.PasswordFile.isEmpty()) {
-    plan.Password.Kind = __TPlanPassword::FromFile;
-    plan.Password.File = parsed.PasswordFile;
-  } else if (parsed.Flags.contains(QLatin1String("--ask-password"))) {
-    plan.Password.Kind = __TPlanPassword::Ask;
+  using TEntry = int (*)(const QString *, const TParsed *);
+  const auto entry = reinterpret_cast<TEntry>(::dlsym(module, DocumentCommandsEntry));
+  if (!entry) {
+    PrintError(QStringLiteral("cannot load %1: it has no %2").arg(path, QLatin1String(DocumentCommandsEntry)));
+    return KFailed;
   }
-  TToolEngine engine;
-  TDocumentWriter(engine).Write(plan, out);
-  return KDone;
-}
-
-int TToolCommands::Inspect(const QString &command, const TParsed &parsed) {
-  TToolEngine engine;
-  TPasswordSource passwords(parsed.PasswordFile);
-  const QString doc = parsed.Positional.first();
-  engine.Open(doc, VSK_MODE_READONLY, &passwords);
-  TDocumentInspector inspector(engine, stdout);
-  inspector.SetHeader(isatty(fileno(stdout)) != 0);
-  if (command == QLatin1String("ls")) {
-    inspector.List(parsed.Positional.value(1), true);
-  } else if (command == QLatin1String("tree")) {
-    inspector.Tree();
-  } else if (command == QLatin1String("cat")) {
-    inspector.Cat(parsed.Positional.at(1));
-  } else if (command == QLatin1String("export")) {
-    inspector.Export(parsed.Positional.at(1), parsed.Positional.at(2),
-                     parsed.Flags.contains(QLatin1String("--removed")));
-  } else {
-    inspector.Info();
-  }
-  std::fflush(stdout);
-  return inspector.Problems() == 0 ? KDone : KFailed;
+  // The module stays loaded until the tool ends: what it registered (signal handlers, Qt
+  // objects) must not outlive its code.
+  return entry(&command, &parsed);
 }
 
 int TToolCommands::ToExe(const TParsed &parsed) {
@@ -352,9 +307,9 @@ int TToolCommands::ToExe(const TParsed &parsed) {
   const QString out = parsed.Positional.size() > 1 ? parsed.Positional.at(1)
                                                    : TPackageWriter::DestinationOf(document);
   const QString viewer = parsed.Viewer.isEmpty()
-                             ? QDir(QCoreApplication::applicationDirPath()).filePath("olvview")
+                             ? TToolPaths::BesideTool(QStringLiteral("olvview"))
                              : parsed.Viewer;
-  const QString engine = parsed.Engine.isEmpty() ? TToolEngine::DefaultEnginePath() : parsed.Engine;
+  const QString engine = parsed.Engine.isEmpty() ? TToolPaths::DefaultEnginePath() : parsed.Engine;
   for (const QString &input : {viewer, engine, document}) {
     if (!QFileInfo(input).isFile())
       throw EOlvToolError(QStringLiteral("%1: no such file").arg(input));
@@ -373,92 +328,4 @@ int TToolCommands::ToExe(const TParsed &parsed) {
     throw EOlvToolError(QStringLiteral("%1: %2 %3")
                             .arg(out, TPackageWriter::StepMessage(failure->Step), failure->Detail));
   return KDone;
-}
-
-int TToolCommands::Text(const TParsed &parsed) {
-  QFile file(parsed.Positional.first());
-  if (!file.open(QIODevice::ReadOnly))
-    throw EOlvToolError(
-        QStringLiteral("%1: cannot read: %2").arg(file.fileName(), file.errorString()));
-  const QByteArray data = file.readAll();
-  file.close();
-  if (!data.startsWith("{\\rtf")) {
-    // Plain text is printed as it is; anything else is refused rather than shown as noise.
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    (void)decoder.decode(data);
-    if (decoder.hasError() || data.contains('\0'))
-      throw EOlvToolError(QStringLiteral("%1: neither RTF nor text").arg(file.fileName()));
-    if (std::fwrite(data.constData(), 1, size_t(data.size()), stdout) != size_t(data.size()) ||
-        std::fflush(stdout) != 0)
-      throw EOlvToolError(QStringLiteral("cannot write to the standard output"));
-    return KDone;
-  }
-  QTextDocument document;
-  TRtfReader::Read(data, &document);
-  const QByteArray text = TRtfReader::DisplayedText(document).toUtf8();
-  if (std::fwrite(text.constData(), 1, size_t(text.size()), stdout) != size_t(text.size()) ||
-      std::fflush(stdout) != 0)
-    throw EOlvToolError(QStringLiteral("cannot write to the standard output"));
-  return KDone;
-}
-
-int TToolCommands::Find(const TParsed &parsed) {
-  TSearchSettings settings;
-  settings.Text = parsed.Positional.at(1);
-  if (settings.Text.isEmpty()) throw EUsage(QStringLiteral("find: the text is empty"));
-  settings.CaseSensitive = parsed.Flags.contains(QLatin1String("--case"));
-  if (!parsed.Scopes.isNull()) {
-    settings.Outline = settings.Notes = settings.FileName = settings.FileBody =
-        settings.LinkedFile = false;
-    for (const QString &scope : parsed.Scopes.split(QLatin1Char(','))) {
-      if (scope == QLatin1String("title")) settings.Outline = true;
-      else if (scope == QLatin1String("note")) settings.Notes = true;
-      else if (scope == QLatin1String("name")) settings.FileName = true;
-      else if (scope == QLatin1String("body")) settings.FileBody = true;
-      else if (scope == QLatin1String("linked")) settings.LinkedFile = true;
-      else
-        throw EUsage(QStringLiteral("--scopes: unknown scope '%1'; give title, note, name, body "
-                                    "or linked")
-                         .arg(scope));
-    }
-  }
-  TToolEngine engine;
-  TPasswordSource passwords(parsed.PasswordFile);
-  engine.Open(parsed.Positional.first(), VSK_MODE_READONLY, &passwords);
-  TDocumentSearch search(&engine.W(), engine.Doc());
-  if (!search.Load(false)) engine.Fail(QStringLiteral("cannot read the outline"));
-  QTreeWidgetItem *below = nullptr;
-  if (!parsed.Below.isNull()) {
-    below = search.FindNode(TToolEngine::ItemPathOf(parsed.Below));
-    if (!below) throw EOlvToolError(QStringLiteral("%1: no item %2").arg(engine.DocPath(), parsed.Below));
-  }
-  const QString root = TToolEngine::RootPath();
-  auto shown = [&](QString path) {
-    if (path.startsWith(root)) path = path.mid(root.size());
-    if (path.endsWith(QLatin1Char('\\'))) path.chop(1);
-    return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  };
-  try {
-    search.Search(settings, below);
-  } catch (const EMyLocaleException &e) {
-    if (!e.Message().isEmpty()) throw EOlvToolError(e.Message());
-    engine.Fail(QStringLiteral("the search stopped at an item that cannot be opened"));
-  }
-  const bool files = parsed.Flags.contains(QLatin1String("--files"));
-  QString out;
-  for (const __TFoundNode &hit : search.Hits()) {
-    QStringList scopes;
-    if (hit.TitleMatched) scopes << QStringLiteral("title");
-    if (!hit.Ranges.empty()) scopes << QStringLiteral("note");
-    if (hit.FileNameMatched) scopes << QStringLiteral("name");
-    if (hit.FileBodyMatched) scopes << QStringLiteral("body");
-    out += shown(hit.FoundPath) + QLatin1Char('\t') + scopes.join(QLatin1Char(',')) + QLatin1Char('\n');
-    if (files)
-      for (const QString &file : hit.Files) out += QStringLiteral("  ") + shown(file) + QLatin1Char('\n');
-  }
-  const QByteArray bytes = out.toUtf8();
-  if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
-      std::fflush(stdout) != 0)
-    throw EOlvToolError(QStringLiteral("cannot write to the standard output"));
-  return search.Hits().empty() ? KFailed : KDone;
 }

@@ -7,6 +7,7 @@
 
 #include "EOlvToolError.h"
 #include "TPasswordSource.h"
+#include "TToolPaths.h"
 #include "__TSelfViewerInfo.h"
 
 TToolEngine::TToolEngine(const QString &enginePath) {
@@ -19,14 +20,7 @@ TToolEngine::TToolEngine(const QString &enginePath) {
 
 TToolEngine::~TToolEngine() { Close(); }
 
-QString TToolEngine::DefaultEnginePath() {
-#if defined(_WIN32)
-  const QString name = QStringLiteral("vsk.dll");
-#else
-  const QString name = QStringLiteral("vsk.so");
-#endif
-  return QDir(QCoreApplication::applicationDirPath()).filePath(name);
-}
+QString TToolEngine::DefaultEnginePath() { return TToolPaths::DefaultEnginePath(); }
 
 QString TToolEngine::ItemPathOf(const QString &text) {
   if (text.startsWith(QLatin1Char('\\')))

@@ -673,7 +673,7 @@ QString TFrame_Attachment::PrepareSelectedForViewing() {
   if (!dll || Document() == 0 || selected.isEmpty()) return QString();
   TAutoHintLine hint(QStringLiteral("Retrieving data ..."), true, false);
   const QString itemPath = SelectedItemPath();
-  const QString temp = MyTools::TempFolder();
+  const QString temp = MyTools::InstanceTempFolder();
   if (itemPath.isEmpty() || temp.isEmpty()) return QString();
   // Every selected file goes beside the others, so that pages among them find each other.
   for (const int row : selected) {

@@ -149,7 +149,7 @@ bool TWebPageComposer::ComposeWebPage(const QString &itemPath) {
     // The outside file is shown where it lies.
     page = TItemText::GetLinkTarget(dll, file);
   } else {
-    const QString temp = MyTools::TempFolder();
+    const QString temp = MyTools::InstanceTempFolder();
     if (temp.isEmpty()) return false;
     page = temp + name;
     FOutline->AddDocTempFile(page);
@@ -192,7 +192,7 @@ void TWebPageComposer::ExportPageReferences(const QString &itemPath, const QStri
   if (!dll || FOutline->Document() == 0) return;
   QStringList references;
   CollectPageReferences(page, references);
-  const QString temp = MyTools::TempFolder();
+  const QString temp = MyTools::InstanceTempFolder();
   for (const QString &reference : references) {
     // Only a plain name lands beside the page: no folder, no "..", no address.
     if (!IsPlainFileName(reference)) continue;
@@ -304,7 +304,7 @@ QString TWebPageComposer::MakeAlbumPage(vsk_handle folder, vsk_handle file, cons
   html.replace(QLatin1String("%PICTURETITLE%"), escaped(title));
   html.replace(QLatin1String("%PICTUREHINT%"), escaped(hint));
 
-  const QString temp = MyTools::TempFolder();
+  const QString temp = MyTools::InstanceTempFolder();
   if (temp.isEmpty()) return path;
   const QString album = temp + QLatin1String(AlbumPageName);
   FOutline->AddDocTempFile(album);

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QListView>
 #include <QMenu>
@@ -50,9 +51,17 @@ class TRecordingHost : public IAttachmentHost {
   void OpenWithDesktop(const QString &path) override { Opened << path; }
 };
 
-// Every file now in the private temporary folder.
+// Every file now in the private temporary folder and the folders below it, by name.
 QStringList TempFiles() {
-  return QDir(MyTools::TempFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  QStringList names;
+  for (QDirIterator it(MyTools::TempFolder(), QDir::Files | QDir::Hidden | QDir::System,
+                       QDirIterator::Subdirectories);
+       it.hasNext();) {
+    it.next();
+    names << it.fileName();
+  }
+  names.sort();
+  return names;
 }
 
 // A Windows file time for a local date and time.
@@ -397,8 +406,8 @@ class TFrameAttachmentTest : public QObject {
     Host->Browser = false;
     QCOMPARE(boxes.Count(), 0);
     if (outcome == "text") QCOMPARE(Host->ShownAsText, QStringList{caption});
-    if (outcome == "browser") QCOMPARE(Host->Browsed, QStringList{MyTools::TempFolder() + caption});
-    if (outcome == "desktop") QCOMPARE(Host->Opened, QStringList{MyTools::TempFolder() + caption});
+    if (outcome == "browser") QCOMPARE(Host->Browsed, QStringList{MyTools::InstanceTempFolder() + caption});
+    if (outcome == "desktop") QCOMPARE(Host->Opened, QStringList{MyTools::InstanceTempFolder() + caption});
   }
 
   void programAsksBeforeItRuns_data() {
@@ -422,7 +431,7 @@ class TFrameAttachmentTest : public QObject {
     QCOMPARE(boxes.Boxes().first().buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(Host->Opened.size(), answer == MyTools::ButtonYes ? 1 : 0);
     // The copy handed out carries no exec bit.
-    QVERIFY(!QFileInfo(MyTools::TempFolder() + caption).isExecutable());
+    QVERIFY(!QFileInfo(MyTools::InstanceTempFolder() + caption).isExecutable());
   }
 
   void exportTwoFilesKeepsBytesAndTimes() {

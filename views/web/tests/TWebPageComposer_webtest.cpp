@@ -1,5 +1,6 @@
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QImage>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -76,7 +77,8 @@ class TWebPageComposerTest : public QObject {
   std::unique_ptr<TPaneHost> Host;
   std::unique_ptr<TWebPageComposer> Composer;
 
-  QString Temp() const { return MyTools::TempFolder(); }
+  // Where pages and the files they name are copied.
+  QString Temp() const { return MyTools::InstanceTempFolder(); }
   QString DocumentPath() const { return Dir->filePath("web.olv"); }
   QString Outside() const { return Dir->filePath("outside/linked page.html"); }
 
@@ -174,8 +176,17 @@ class TWebPageComposerTest : public QObject {
 
   QString Shown() const { return QUrl(Host->Pane->LocationURL()).toLocalFile(); }
 
+  // Every file in the private temporary folder and the folders below it, by name.
   QStringList TempEntries() const {
-    return QDir(Temp()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+  QStringList names;
+    for (QDirIterator it(MyTools::TempFolder(), QDir::Files | QDir::Hidden | QDir::System,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+      it.next();
+      names << it.fileName();
+    }
+    names.sort();
+    return names;
   }
 
  private slots:

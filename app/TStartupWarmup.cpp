@@ -1,0 +1,65 @@
+#include "TStartupWarmup.h"
+
+#include <dlfcn.h>
+
+#include <QBuffer>
+#include <QFontDatabase>
+#include <QImageReader>
+#include <fontconfig/fontconfig.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "TEngineStartup.h"
+
+namespace {
+
+// The folder of the running program, before Qt can tell it.
+std::string ProgramFolder() {
+  char path[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return {};
+  const std::string program(path, size_t(length));
+  const size_t slash = program.rfind('/');
+  return slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
+}
+
+}  // namespace
+
+TStartupWarmup::TStartupWarmup() {
+  try {
+    FThread = std::thread([this] { Run(); });
+  } catch (...) {
+    // No thread: the start-up simply does the work itself.
+  }
+}
+
+void TStartupWarmup::ApplicationReady() {
+  try {
+    FQtThread = std::thread([] {
+      // Asking whether some plugin reads "png" makes Qt load every image plugin; Qt hands the
+      // plugins to the main thread, and a reader there waits for a plugin being loaded here.
+      QByteArray nothing;
+      QBuffer buffer(&nothing);
+      buffer.open(QIODevice::ReadOnly);
+      QImageReader reader(&buffer, "png");
+      (void)reader.canRead();
+      (void)QFontDatabase::families();
+    });
+  } catch (...) {
+  }
+}
+
+TStartupWarmup::~TStartupWarmup() {
+  if (FQtThread.joinable()) FQtThread.join();
+  if (FThread.joinable()) FThread.join();
+  if (FEngine) ::dlclose(FEngine);
+}
+
+void TStartupWarmup::Run() {
+  const std::string folder = ProgramFolder();
+  if (!folder.empty())
+    FEngine = ::dlopen((folder + TEngineStartup::EngineFileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+  ::FcInit();
+}
