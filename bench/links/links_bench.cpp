@@ -97,7 +97,8 @@ int main(int argc, char **argv) {
   }
   if (argc == 3 && std::strcmp(argv[1], "profile") == 0) {
     const vsk_handle document = dll.vsk_open_ex(argv[2], VSK_MODE_READONLY, nullptr, 0);
-    const vsk_handle file = dll.vsk_get_file(document, "\\Organizer\\data\\__folder_linktable.txt", 0);
+    const vsk_handle file =
+        dll.vsk_get_file(document, "\\Organizer\\data\\__folder_linktable.txt", 0);
     const long faults = PageFaults();
     const double start = CpuMilliseconds();
     const int32_t unpacked = dll.vsk_file_readchunks(file, &SkipPiece, nullptr);

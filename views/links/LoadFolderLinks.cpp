@@ -43,7 +43,7 @@ int32_t LoadFolderLinks(__TFolderLinks &table, const TVSK_DllWrapper *dll, vsk_h
   if (file == 0) return 0;
   if (!dll->Slot(TVSK_DllWrapper::e_vsk_file_readchunks)) return LoadThroughCopy(table, dll, file);
   // The engine hands the unpacked content over piece by piece, read as it comes.
-  table.BeginText();
+  table.BeginText(dll->vsk_file_getsize(file, VSK_SIZE_STORED));
   if (dll->vsk_file_readchunks(file, &ReadPiece, &table) < 0) {
     table.Clear();
     return -1;

@@ -253,51 +253,44 @@ int32_t __TFolderLinks::CountLinksOf(const QString &itemPath) const {
   int32_t count = 0;
   if (size_t(id) + 1 < FIndexStart.size())
     count += FIndexStart[size_t(id) + 1] - FIndexStart[size_t(id)];
-  if (size_t(id) < FAddedLinks.size()) count += static_cast<int32_t>(FAddedLinks[size_t(id)].size());
+  if (size_t(id) < FAddedLinks.size())
+    count += static_cast<int32_t>(FAddedLinks[size_t(id)].size());
   return count;
 }
 
 void __TFolderLinks::BuildIndex() {
+  IndexLinksOfPaths();
+  // Repeated pairs: each pair is looked for in the links of its smaller path number, which come
+  // in table order; a pair met again there is dropped.
   const size_t paths = FPaths.size();
-  // Repeated pairs: the links grouped by their smaller path number, in table order within a
-  // group (a stable counting sort); a pair met again in its group is dropped.
-  if (!FLinkTexts.empty()) {
-    std::vector<int32_t> end(paths + 1, 0);
-    for (size_t i = 0; i < FLinkTexts.size(); ++i) {
-      const int32_t smaller = std::min(PathOfLink(int32_t(i), false), PathOfLink(int32_t(i), true));
-      ++end[size_t(smaller) + 1];
-    }
-    for (size_t p = 1; p <= paths; ++p) end[p] += end[p - 1];
-    std::vector<int32_t> order(FLinkTexts.size());
-    for (size_t i = 0; i < FLinkTexts.size(); ++i) {
-      const int32_t smaller = std::min(PathOfLink(int32_t(i), false), PathOfLink(int32_t(i), true));
-      order[size_t(end[size_t(smaller)]++)] = int32_t(i);
-    }
-    // end[p] is now where the group of path p ends.
-    std::vector<int32_t> seenIn(paths, -1);
-    std::vector<char> repeated(FLinkTexts.size(), 0);
-    bool anyRepeated = false;
-    size_t k = 0;
-    for (size_t p = 0; p < paths; ++p) {
-      for (; k < size_t(end[p]); ++k) {
-        const int32_t i = order[k];
-        const int32_t larger = std::max(PathOfLink(i, false), PathOfLink(i, true));
-        if (seenIn[size_t(larger)] == int32_t(p)) {
-          repeated[size_t(i)] = 1;
-          anyRepeated = true;
-        } else {
-          seenIn[size_t(larger)] = int32_t(p);
-        }
+  std::vector<int32_t> seenIn(paths, -1);
+  std::vector<char> repeated;
+  for (size_t p = 0; p < paths; ++p) {
+    for (int32_t k = FIndexStart[p]; k < FIndexStart[p + 1]; ++k) {
+      const int32_t i = FIndexLinks[size_t(k)];
+      const int32_t one = PathOfLink(i, false), other = PathOfLink(i, true);
+      if (std::min(one, other) != int32_t(p)) continue;
+      const size_t larger = size_t(std::max(one, other));
+      if (seenIn[larger] != int32_t(p)) {
+        seenIn[larger] = int32_t(p);
+        continue;
       }
-    }
-    if (anyRepeated) {
-      size_t kept = 0;
-      for (size_t i = 0; i < FLinkTexts.size(); ++i)
-        if (!repeated[i]) FLinkTexts[kept++] = FLinkTexts[i];
-      FLinkTexts.resize(kept);
+      if (repeated.empty()) repeated.assign(FLinkTexts.size(), 0);
+      repeated[size_t(i)] = 1;
     }
   }
-  // The links of each path, both ends, in table order.
+  if (repeated.empty()) return;
+  size_t kept = 0;
+  for (size_t i = 0; i < FLinkTexts.size(); ++i)
+    if (!repeated[i]) FLinkTexts[kept++] = FLinkTexts[i];
+  FLinkTexts.resize(kept);
+  IndexLinksOfPaths();
+}
+
+void __TFolderLinks::IndexLinksOfPaths() {
+  // A counting sort by path number of both ends of every link, stable, so that each path's
+  // links keep table order.
+  const size_t paths = FPaths.size();
   FIndexStart.assign(paths + 1, 0);
   for (size_t i = 0; i < FLinkTexts.size(); ++i) {
     ++FIndexStart[size_t(PathOfLink(int32_t(i), false)) + 1];
@@ -408,7 +401,14 @@ void __TFolderLinks::ReadLines(QByteArrayView text) {
   }
 }
 
-void __TFolderLinks::BeginText() { Clear(); }
+void __TFolderLinks::BeginText(qint64 expectedSize) {
+  Clear();
+  // Room for a link per 32 bytes, a little more than a table of short paths needs; room that is
+  // never written costs no memory.
+  constexpr qint64 BytesPerLink = 32, MostLinks = qint64(1) << 24;
+  if (expectedSize > 0)
+    FLinkTexts.reserve(size_t(std::min(expectedSize / BytesPerLink + 1, MostLinks)));
+}
 
 void __TFolderLinks::AppendText(QByteArrayView piece) { ReadLines(piece); }
 
@@ -424,7 +424,7 @@ int32_t __TFolderLinks::EndText() {
 }
 
 int32_t __TFolderLinks::LoadFromText(QByteArrayView text) {
-  BeginText();
+  BeginText(text.size());
   AppendText(text);
   return EndText();
 }
@@ -436,7 +436,7 @@ int32_t __TFolderLinks::LoadFromFile(const QString &path) {
   // Read piece by piece into one buffer: a table of many megabytes is never held whole.
   constexpr qint64 PieceSize = 256 * 1024;
   QByteArray buffer(PieceSize, Qt::Uninitialized);
-  BeginText();
+  BeginText(file.size());
   for (;;) {
     const qint64 count = file.read(buffer.data(), PieceSize);
     if (count < 0) {

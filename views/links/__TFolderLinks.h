@@ -61,8 +61,9 @@ class __TFolderLinks {
   int32_t LoadFromFile(const QString &path);
   // The same for a text handed over in pieces, as a stream gives it: BeginText empties the
   // table, AppendText reads the next piece (a line or a CR LF pair may straddle two pieces) and
-  // EndText reads an unended last line and returns Count.
-  void BeginText();
+  // EndText reads an unended last line and returns Count. expectedSize, the text's size when
+  // known, lets the table take its room once instead of growing step by step.
+  void BeginText(qint64 expectedSize = 0);
   void AppendText(QByteArrayView piece);
   int32_t EndText();
 
@@ -103,6 +104,7 @@ class __TFolderLinks {
   void ForEachLinkOf(int32_t pathId, Visit &&visit) const;
   // Drops repeated pairs (keeping the first) and builds the index of the loaded links.
   void BuildIndex();
+  void IndexLinksOfPaths();
   // Brings the joined pairs up to date with the links; Contains and Add need them.
   void IndexPairs() const;
   bool InsertPair(quint64 key) const;

@@ -46,9 +46,11 @@ TEST(AttachmentRules, EnginePathsJoinWithOneBackslash) {
 // The listing's cached texts equal the texts made one at a time, whatever came before them.
 TEST(AttachmentRules, TimeTextsEqualEngineTimeText) {
   const vsk_time times[] = {
-      {2024, 2, 29, 0, 13, 5, 9, 0},   {2024, 2, 29, 0, 13, 5, 9, 999}, {2024, 2, 29, 0, 0, 0, 0, 0},
-      {1999, 12, 31, 0, 23, 59, 59, 0}, {2024, 2, 29, 0, 23, 59, 59, 0}, {2023, 2, 29, 0, 1, 2, 3, 0},
-      {0, 0, 0, 0, 0, 0, 0, 0},         {2024, 3, 1, 0, 24, 0, 0, 0},    {2024, 3, 1, 0, 13, 5, 9, 0},
+      {2024, 2, 29, 0, 13, 5, 9, 0},    {2024, 2, 29, 0, 13, 5, 9, 999},
+      {2024, 2, 29, 0, 0, 0, 0, 0},     {1999, 12, 31, 0, 23, 59, 59, 0},
+      {2024, 2, 29, 0, 23, 59, 59, 0},  {2023, 2, 29, 0, 1, 2, 3, 0},  // no such day
+      {0, 0, 0, 0, 0, 0, 0, 0},         {2024, 3, 1, 0, 24, 0, 0, 0},  // no such time
+      {2024, 3, 1, 0, 13, 5, 9, 0},
   };
   TTimeTexts cache;
   for (int round = 0; round < 2; ++round) {
