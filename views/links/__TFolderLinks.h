@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -23,8 +22,9 @@ struct __TFolderLink {
 // compare as whole texts without regard to case (ASCII letters folded). Every path is indexed,
 // so LinksOf, Contains and Add cost the same for ten links as for a hundred thousand. No link
 // joins an item with itself, and no two links join the same two items. A loaded table holds a
-// few numbers per link: its texts are shared by every link that spells a path alike, and the
-// links handed out by At are made on first use. Not for use from two threads at once.
+// few numbers per link: its texts are shared by every link that spells a path alike, the links
+// handed out by At are made on first use, and the joined pairs that Contains and Add look up
+// are indexed when one of them is first called. Not for use from two threads at once.
 class __TFolderLinks {
  public:
   static constexpr const char *TableFileName = "__folder_linktable.txt";
