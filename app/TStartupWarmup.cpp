@@ -11,6 +11,9 @@
 #include <climits>
 #include <string>
 
+#include <QFile>
+
+#include "TCommandLine.h"
 #include "TEngineStartup.h"
 
 namespace {
@@ -27,7 +30,10 @@ std::string ProgramFolder() {
 
 }  // namespace
 
-TStartupWarmup::TStartupWarmup() {
+TStartupWarmup::TStartupWarmup(const QStringList &parameters) {
+  const TCommandLine line = TCommandLine::Parse(parameters);
+  if (line.mode == TCommandLine::ViewMode && !line.documentPath.isEmpty())
+    FDocument = QFile::encodeName(line.documentPath);
   try {
     FThread = std::thread([this] { Run(); });
   } catch (...) {
@@ -58,8 +64,14 @@ TStartupWarmup::~TStartupWarmup() {
 }
 
 void TStartupWarmup::Run() {
+  ::FcInit();
   const std::string folder = ProgramFolder();
   if (!folder.empty())
     FEngine = ::dlopen((folder + TEngineStartup::EngineFileName).c_str(), RTLD_NOW | RTLD_LOCAL);
-  ::FcInit();
+  if (!FEngine || FDocument.isEmpty()) return;
+  // Opens and closes the document read-only, asking no password; its answer does not matter,
+  // and the engine keeps its last error per thread.
+  using TCheckFile = int32_t (*)(const char *);
+  if (const auto check = reinterpret_cast<TCheckFile>(::dlsym(FEngine, "_vsk_checkfile")))
+    (void)check(FDocument.constData());
 }

@@ -11,7 +11,7 @@ int main(int argc, char **argv) {
     std::fputs(info.toLocal8Bit().constData(), stdout);
     return 0;
   }
-  TStartupWarmup warmup;
+  TStartupWarmup warmup(arguments);
   TViewerApplication application(argc, argv);
   warmup.ApplicationReady();
   return TViewerApplication::Run(QCoreApplication::arguments().mid(1));
