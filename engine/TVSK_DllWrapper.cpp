@@ -47,6 +47,7 @@ int32_t TVSK_DllWrapper::NumberFailure(TEntryIndex index) {
     case e_vsk_file_getpackmethod:
     case e_vsk_file_getpacklevel:
     case e_vsk_file_readchunks:
+    case e_vsk_folder_enumfiles:
     case e_vsk_file_readchunks_unlocked:
       return -1;
     // Actions, yes/no answers, attribute bits and vsk_enum_entries report failure as 0.

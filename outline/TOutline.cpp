@@ -93,16 +93,22 @@ int32_t TOutline::EnumFiles(const QString &folderPath, TFindEntries *entries,
   if (FDll->vsk_enum_entries(FDocument, folderPath.toUtf8().constData(),
                              &TFindEntries::EntryCallback, 0, entries) == 0)
     return -1;
-  if (!(FOptions && FOptions->ShowDefaultFile())) {
-    const QString notes = QString::fromLatin1(TextFileName);
+  if (!ShowsNotesFile()) {
     // The hints are thinned out alike, so that the two lists stay parallel.
     for (size_t i = entries->FileNames.size(); i-- > 0;) {
-      if (!StartsWithAscii(entries->FileNames[i].Text, notes)) continue;
+      if (!IsNotesFile(entries->FileNames[i].Text)) continue;
       entries->FileNames.erase(entries->FileNames.begin() + i);
       if (i < entries->FileHints.size()) entries->FileHints.erase(entries->FileHints.begin() + i);
     }
   }
   return static_cast<int32_t>(entries->FileNames.size());
+}
+
+bool TOutline::ShowsNotesFile() const { return FOptions && FOptions->ShowDefaultFile(); }
+
+bool TOutline::IsNotesFile(const QString &name) {
+  static const QString notes = QString::fromLatin1(TextFileName);
+  return StartsWithAscii(name, notes);
 }
 
 bool TOutline::OpenDocument(const QString &givenPath) {

@@ -52,6 +52,10 @@ class TOutline {
   // else those not marked removed); the notes file and names beginning with it are left out
   // unless "ShowDefaultFile" is set. -1 when the engine fails, else the number of names.
   int32_t EnumFiles(const QString &folderPath, TFindEntries *entries, bool showRemoved) const;
+  // File lists leave out the notes file and names beginning with it unless "ShowDefaultFile"
+  // is set: whether it is set, and whether name is such a name.
+  bool ShowsNotesFile() const;
+  static bool IsNotesFile(const QString &name);
   // Shows the engine's last failure text; false when there was none.
   bool ShowEngineError() const;
 

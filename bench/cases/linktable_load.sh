@@ -2,7 +2,7 @@
 # does, against opening the same document with an empty table plus ten runs of `wc -l` on the
 # table's text. A ratio of 1 or less means the table costs at most ten times what `wc -l` takes
 # on its text: it is read once and indexed, with no quadratic step. For the processor time of
-# the table's export and reading alone: olv_links_bench profile DIR/links.olv.
+# the table's unpacking and loading alone: olv_links_bench profile DIR/links.olv.
 REPS=7
 LINKS=100000
 BIN="$BUILD/bin/olv_links_bench"

@@ -3,21 +3,23 @@
 //                                  table) and DIR/table.txt (the table's text)
 // olv_links_bench open FILE        opens FILE as the viewer does (outline and link table) and
 //                                  prints the number of links
-// olv_links_bench profile FILE     the same, printing the milliseconds of the table's export
-//                                  and of its reading into the indexed table (processor time)
+// olv_links_bench profile FILE     the processor milliseconds of the engine's unpacking of the
+//                                  table alone, and of loading it (unpacking and indexing), and
+//                                  the page faults of each (memory touched the first time)
 // The engine is the vsk library beside this program.
 #include <QApplication>
 #include <QFile>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <sys/resource.h>
 
 #include "IOutlineHost.h"
+#include "LoadFolderLinks.h"
 #include "LinkTableText.h"
 #include "TItemLinks.h"
 #include "TMyTreeView.h"
 #include "TOutline.h"
-#include "TTempFile.h"
 #include "TTestDocument.h"
 #include "TVSK_DllWrapper.h"
 #include "__TViewerOptions.h"
@@ -30,6 +32,15 @@ double CpuMilliseconds() {
   timespec now{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
   return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+int32_t VSKCALL SkipPiece(const void *, int32_t, void *) { return 1; }
+
+// Minor page faults of this process so far: memory touched for the first time.
+long PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
 }
 
 std::string EnginePath() {
@@ -86,18 +97,21 @@ int main(int argc, char **argv) {
   }
   if (argc == 3 && std::strcmp(argv[1], "profile") == 0) {
     const vsk_handle document = dll.vsk_open_ex(argv[2], VSK_MODE_READONLY, nullptr, 0);
-    const vsk_handle file = dll.vsk_get_file(document, "\\Organizer\\data\\__folder_linktable.txt", 0);
-    TTempFile temp;
-    const QString name = temp.GetTempName();
+    const vsk_handle file =
+        dll.vsk_get_file(document, "\\Organizer\\data\\__folder_linktable.txt", 0);
+    const long faults = PageFaults();
     const double start = CpuMilliseconds();
-    const int32_t written = dll.vsk_file_exportto(file, QFile::encodeName(name).constData());
-    const double exported = CpuMilliseconds();
-    __TFolderLinks table;
-    const int32_t count = table.LoadFromFile(name);
+    const int32_t unpacked = dll.vsk_file_readchunks(file, &SkipPiece, nullptr);
     const double read = CpuMilliseconds();
-    QFile::remove(name);
+    const long readFaults = PageFaults();
+    __TFolderLinks table;
+    const int32_t count = LoadFolderLinks(table, &dll, document);
+    const double loaded = CpuMilliseconds();
+    const long loadFaults = PageFaults();
     dll.vsk_close(document);
-    std::printf("bytes=%d links=%d export_ms=%.1f read_ms=%.1f\n", written, count, exported - start, read - exported);
+    std::printf("bytes=%d links=%d unpack_ms=%.1f load_ms=%.1f unpack_faults=%ld load_faults=%ld\n",
+                unpacked, count, read - start, loaded - read, readFaults - faults,
+                loadFaults - readFaults);
     return 0;
   }
   std::fprintf(stderr, "usage: %s make DIR COUNT | open FILE | profile FILE\n", argv[0]);

@@ -127,6 +127,7 @@ TEST(TVSK_DllWrapper, BindsTheNamesInContractOrder) {
                                   "vsk_file_getpackmethod",
                                   "vsk_file_getpacklevel",
                                   "vsk_file_readchunks",
+                                  "vsk_folder_enumfiles",
                                   "vsk_file_readchunks_unlocked"};
   ASSERT_EQ(std::size(expected), size_t(TVSK_DllWrapper::EntryCount));
   for (int i = 0; i < TVSK_DllWrapper::EntryCount; ++i)
@@ -151,6 +152,7 @@ TEST_F(PartialEngine, UnboundCallsFailLikeTheEngine) {
   EXPECT_EQ(Dll.vsk_get_file(7u, "\\Organizer\\data\\a.txt", 0), 0u);
   EXPECT_EQ(Dll.vsk_export_file(1u, "\\a", "/tmp/never-written"), -1);
   EXPECT_EQ(Dll.vsk_file_getsize(1u, VSK_SIZE_STORED), -1);
+  EXPECT_EQ(Dll.vsk_folder_enumfiles(1u, nullptr, nullptr), -1);
   EXPECT_EQ(Dll.vsk_isfolder_protected(1u, "\\Organizer\\data\\"), 0);
   EXPECT_EQ(Dll.vsk_save(1u), 0);
   EXPECT_EQ(Dll.vsk_entry_getattr(1u), 0);

@@ -52,6 +52,22 @@ QString EngineTimeText(const vsk_time &time) {
                   QTime(time.hour, time.minute, time.second));
 }
 
+QString TTimeTexts::EngineTimeText(const vsk_time &time) {
+  const QDate date(time.year, time.month, time.day);
+  if (!date.isValid()) return QString();
+  auto day = FDates.constFind(date.toJulianDay());
+  if (day == FDates.cend()) day = FDates.insert(date.toJulianDay(), TimeText(date, QTime()));
+  const QTime clock(time.hour, time.minute, time.second);
+  if (!clock.isValid()) return day.value();
+  const int second = clock.msecsSinceStartOfDay() / 1000;
+  auto text = FTimes.constFind(second);
+  if (text == FTimes.cend()) {
+    static const QLocale locale;
+    text = FTimes.insert(second, locale.toString(clock, LongTimeFormat()));
+  }
+  return day.value() + text.value();
+}
+
 bool IsPlainFileName(const QString &name) {
   if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
   for (const QChar c : name) {

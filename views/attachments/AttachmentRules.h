@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include "vsk/vsk.h"
@@ -17,6 +18,17 @@ QString RatioText(qint64 size, qint64 packed);
 QString TimeText(const QDate &date, const QTime &time);
 QString TimeText(const QDateTime &localTime);
 QString EngineTimeText(const vsk_time &time);
+
+// EngineTimeText for the many times of one listing: each date and each time of day is formatted
+// once, since the files of a folder share most of their days and many of their seconds.
+class TTimeTexts {
+ public:
+  QString EngineTimeText(const vsk_time &time);
+
+ private:
+  QHash<qint64, QString> FDates;  // by Julian day: the date and a blank
+  QHash<int, QString> FTimes;     // by second of the day
+};
 // A stored name may become part of a disk path only when it is a plain file name: no "\", "/"
 // or ":", neither "." nor "..", not empty.
 bool IsPlainFileName(const QString &name);

@@ -395,28 +395,37 @@ bool TFrame_Attachment::ListAttachments(const QString &itemPath) {
     UpdateAttachmentStatus();
     return false;
   }
-  // Removed files are always listed here, whatever the outline shows.
+  // Removed files are always listed here, whatever the outline shows. An engine without the
+  // one-pass listing gives the names first, then each file's facts one by one.
+  std::vector<TFileFacts> files;
   TFindEntries names;
-  if (FOutline->EnumFiles(path, &names, true) <= 0) {
+  const bool listed = ListFiles(folder, files);
+  if (!listed && FOutline->EnumFiles(path, &names, true) < 0) {
+    UpdateAttachmentStatus();
+    return false;
+  }
+  const size_t count = listed ? files.size() : names.FileNames.size();
+  if (count == 0) {
     UpdateAttachmentStatus();
     return false;
   }
   {
     TAutoHintLine hint(QStringLiteral("Retrieving attachments ..."), true, false);
-    MyTools::ShowProgress(static_cast<int>(names.FileNames.size()),
-                          QStringLiteral("Retrieving (Esc:Abort)"));
+    MyTools::ShowProgress(static_cast<int>(count), QStringLiteral("Retrieving (Esc:Abort)"));
     if (FIconCache.Count() > kIconCacheLimit) FIconCache.Clear();
+    FTimeTexts = AttachmentRules::TTimeTexts();
     std::vector<QList<QStandardItem *>> rows;
-    rows.reserve(names.FileNames.size());
-    for (size_t i = 0; i < names.FileNames.size(); ++i) {
-      const TFindEntries::TEntry &name = names.FileNames[i];
+    rows.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
       // Escape is looked for every few rows: letting events run costs more than a row.
       if (i % kEscapeInterval == 0 && MyTools::EscPressed(this)) break;
       MyTools::StepProgress(1);
-      const vsk_handle file = dll->vsk_folder_getfile(folder, name.Text.toUtf8().constData(), 0);
+      const vsk_handle file =
+          listed ? files[i].File
+                 : dll->vsk_folder_getfile(folder, names.FileNames[i].Text.toUtf8().constData(), 0);
       if (file == 0) break;
       try {
-        rows.push_back(BuildRow(file));
+        rows.push_back(listed ? BuildRow(files[i]) : BuildRow(FactsOf(file)));
       } catch (...) {
         // One row that cannot be built does not cost the others.
       }
@@ -430,15 +439,72 @@ bool TFrame_Attachment::ListAttachments(const QString &itemPath) {
 
 void TFrame_Attachment::AddAttachmentRow(vsk_handle file) {
   if (!Engine() || Document() == 0) return;
-  FModel->appendRow(BuildRow(file));
+  FModel->appendRow(BuildRow(FactsOf(file)));
 }
 
-QList<QStandardItem *> TFrame_Attachment::BuildRow(vsk_handle file) {
+TFrame_Attachment::TFileFacts TFrame_Attachment::FactsOf(vsk_handle file) const {
   const TVSK_DllWrapper &dll = *Engine();
-  const QString name = QString::fromUtf8(dll.vsk_entry_getname(file));
-  const QString hint = QString::fromUtf8(dll.vsk_entry_gethint(file));
-  const qint64 size = dll.vsk_file_getsize(file, VSK_SIZE_STORED);
-  const bool linked = TItemText::IsLinkedFile(&dll, file);
+  TFileFacts facts;
+  facts.File = file;
+  facts.Name = QString::fromUtf8(dll.vsk_entry_getname(file));
+  facts.Hint = QString::fromUtf8(dll.vsk_entry_gethint(file));
+  facts.Size = dll.vsk_file_getsize(file, VSK_SIZE_STORED);
+  facts.AppAttr = TItemText::IsLinkedFile(&dll, file) ? VSK_APPATTR_LINKED_FILE : 0;
+  if (facts.AppAttr == 0) {
+    facts.Packed = dll.vsk_file_getsize(file, VSK_SIZE_PACKED);
+    if (dll.vsk_entry_gettime(&facts.Modified, file, VSK_TIME_MODIFIED) <= 0) facts.Modified = {};
+    if (dll.vsk_entry_gettime(&facts.Created, file, VSK_TIME_CREATED) <= 0) facts.Created = {};
+    facts.PackMethod = dll.vsk_file_getpackmethod(file);
+    facts.PackLevel = dll.vsk_file_getpacklevel(file);
+  }
+  return facts;
+}
+
+bool TFrame_Attachment::ListFiles(vsk_handle folder, std::vector<TFileFacts> &files) const {
+  struct TListSink {
+    std::vector<TFileFacts> *Files;
+    bool HideNotes;
+  };
+  files.clear();
+  const TVSK_DllWrapper *dll = Engine();
+  if (!dll || !dll->Slot(TVSK_DllWrapper::e_vsk_folder_enumfiles)) return false;
+  auto take = [](const vsk_file_info *info, void *context) -> int32_t {
+    auto &sink = *static_cast<TListSink *>(context);
+    TFileFacts facts;
+    facts.Name = QString::fromUtf8(info->name);
+    if (sink.HideNotes && TOutline::IsNotesFile(facts.Name)) return 1;
+    facts.File = info->file;
+    facts.Hint = QString::fromUtf8(info->hint);
+    facts.Size = info->size;
+    facts.Packed = info->packed_size;
+    facts.AppAttr = info->app_attr & VSK_APPATTR_LINKED_FILE;
+    facts.PackMethod = info->pack_method;
+    facts.PackLevel = info->pack_level;
+    facts.Created = info->created;
+    facts.Modified = info->modified;
+    sink.Files->push_back(std::move(facts));
+    return 1;
+  };
+  TListSink sink{&files, !(FOutline && FOutline->ShowsNotesFile())};
+  if (dll->vsk_folder_enumfiles(folder, take, &sink) < 0) {
+    files.clear();
+    return false;
+  }
+  return true;
+}
+
+const QString &TFrame_Attachment::PackName(int32_t method) {
+  auto name = FPackNames.constFind(method);
+  if (name == FPackNames.cend())
+    name = FPackNames.insert(method, QString::fromUtf8(Engine()->_get_packname(method)));
+  return name.value();
+}
+
+QList<QStandardItem *> TFrame_Attachment::BuildRow(const TFileFacts &file) {
+  const TVSK_DllWrapper &dll = *Engine();
+  const QString &name = file.Name;
+  const qint64 size = file.Size;
+  const bool linked = (file.AppAttr & VSK_APPATTR_LINKED_FILE) != 0;
   QString sizeText = QString::number(size);
   QString typeText = QStringLiteral("Unknown");
   QString modifyText = QStringLiteral("-");
@@ -449,7 +515,7 @@ QList<QStandardItem *> TFrame_Attachment::BuildRow(vsk_handle file) {
 
   if (linked) {
     __TLinkFileInfo info;
-    const bool ok = TItemText::ReadLinkFile(&dll, file, &info, target);
+    const bool ok = TItemText::ReadLinkFile(&dll, file.File, &info, target);
     sizeText = QStringLiteral("-");
     // The desktop tells the kind by the name, so a missing target needs no stand-in file.
     image = TFileIconCache::HasOwnIcon(target) ? FIconCache.IconByFileName(target, typeText)
@@ -482,7 +548,8 @@ QList<QStandardItem *> TFrame_Attachment::BuildRow(vsk_handle file) {
       const QString copy = temp.GetTempName();
       TAutoRemoveFile removal(copy, true);
       const bool exported =
-          !copy.isEmpty() && dll.vsk_file_exportto(file, QFile::encodeName(copy).constData()) >= 0;
+          !copy.isEmpty() &&
+          dll.vsk_file_exportto(file.File, QFile::encodeName(copy).constData()) >= 0;
       image = FIconCache.IconByContent(name, exported ? copy : QString(), typeText);
     }
   } else {
@@ -502,22 +569,15 @@ QList<QStandardItem *> TFrame_Attachment::BuildRow(vsk_handle file) {
     row << Cell(typeText, Qt::AlignLeft) << Cell(QStringLiteral("-"), Qt::AlignLeft)
         << Cell(QStringLiteral("-"), Qt::AlignHCenter);
   } else {
-    const qint64 packed = dll.vsk_file_getsize(file, VSK_SIZE_PACKED);
-    row << Cell(QString::number(packed), Qt::AlignRight)
-        << Cell(RatioText(size, packed), Qt::AlignRight);
-    vsk_time time{};
-    const QString modify =
-        dll.vsk_entry_gettime(&time, file, VSK_TIME_MODIFIED) > 0 ? EngineTimeText(time) : QString();
-    time = {};
-    const QString create =
-        dll.vsk_entry_gettime(&time, file, VSK_TIME_CREATED) > 0 ? EngineTimeText(time) : QString();
-    row << Cell(modify, Qt::AlignLeft) << Cell(create, Qt::AlignLeft);
-    row << Cell(typeText, Qt::AlignLeft)
-        << Cell(QString::fromUtf8(dll._get_packname(dll.vsk_file_getpackmethod(file))),
-                Qt::AlignLeft)
-        << Cell(QString::number(dll.vsk_file_getpacklevel(file)), Qt::AlignHCenter);
+    row << Cell(QString::number(file.Packed), Qt::AlignRight)
+        << Cell(RatioText(size, file.Packed), Qt::AlignRight);
+    // A time the engine could not give is all zero, which is no date: an empty text.
+    row << Cell(FTimeTexts.EngineTimeText(file.Modified), Qt::AlignLeft)
+        << Cell(FTimeTexts.EngineTimeText(file.Created), Qt::AlignLeft);
+    row << Cell(typeText, Qt::AlignLeft) << Cell(PackName(file.PackMethod), Qt::AlignLeft)
+        << Cell(QString::number(file.PackLevel), Qt::AlignHCenter);
   }
-  row << Cell(hint, Qt::AlignLeft) << Cell(target, Qt::AlignLeft);
+  row << Cell(file.Hint, Qt::AlignLeft) << Cell(target, Qt::AlignLeft);
   return row;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QString>
 #include <memory>
+#include <vector>
 
+#include "AttachmentRules.h"
 #include "TFileIconCache.h"
 #include "TViewerFrame.h"
 #include "vsk/vsk.h"
@@ -138,7 +141,27 @@ class TFrame_Attachment : public TViewerFrame {
   QAction *AddCommand(QMenu *menu, const char *name, const QString &caption, const QString &hint,
                       void (TFrame_Attachment::*handler)());
   QAbstractItemView *CurrentView() const;
-  QList<QStandardItem *> BuildRow(vsk_handle file);
+  // What a row shows of one stored file, as the engine reports it.
+  struct TFileFacts {
+    vsk_handle File = 0;
+    QString Name;
+    QString Hint;
+    qint64 Size = 0;
+    qint64 Packed = 0;  // read for files that are not linked
+    int32_t AppAttr = 0;
+    int32_t PackMethod = 0;
+    int32_t PackLevel = 0;
+    vsk_time Created{};  // all zero when unknown
+    vsk_time Modified{};
+  };
+  // The facts of one file, asked of the engine one by one.
+  TFileFacts FactsOf(vsk_handle file) const;
+  // The facts of the files of folder in its order, all in one pass of the engine; those the
+  // outline hides (the notes file unless "ShowDefaultFile") are left out. False when the engine
+  // cannot list them so.
+  bool ListFiles(vsk_handle folder, std::vector<TFileFacts> &files) const;
+  QList<QStandardItem *> BuildRow(const TFileFacts &file);
+  const QString &PackName(int32_t method);
   const TVSK_DllWrapper *Engine() const;
   vsk_handle Document() const;
   QString SelectedItemPath() const;
@@ -156,4 +179,7 @@ class TFrame_Attachment : public TViewerFrame {
   int FViewStyle = ViewDetails;
   bool FStateImagesShown = false;
   QString FLastExportFolder;
+  // Texts shared by the rows of a listing.
+  AttachmentRules::TTimeTexts FTimeTexts;
+  QHash<int32_t, QString> FPackNames;
 };

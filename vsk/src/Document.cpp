@@ -445,6 +445,30 @@ std::vector<ChildInfo> Document::children(int64_t folder) {
   return list;
 }
 
+std::vector<FileInfo> Document::files(int64_t folder) {
+  std::vector<FileInfo> list;
+  Statement &s = sql(
+      "SELECT e.id, e.name, e.hint, e.sealed, e.attr, e.appattr, e.ctime, e.mtime, e.size, e.method, "
+      "e.level, (SELECT total(length(c.data)) FROM chunks c WHERE c.file=e.id) FROM entries e "
+      "WHERE e.parent=?1 AND e.kind=1 AND e.id<>1 ORDER BY e.ordinal");
+  s.bind(1, folder);
+  while (s.step()) {
+    FileInfo file;
+    file.id = s.int64(0);
+    decodeNames(file.id, folder, static_cast<int64_t>(EntryKind::File), s, 1, file.name, file.hint);
+    file.attr = static_cast<int32_t>(s.int64(4));
+    file.appAttr = static_cast<int32_t>(s.int64(5));
+    file.created = s.int64(6);
+    file.modified = s.int64(7);
+    file.size = s.int64(8);
+    file.method = static_cast<int>(s.int64(9));
+    file.level = static_cast<int>(s.int64(10));
+    file.packed = s.int64(11);
+    list.push_back(std::move(file));
+  }
+  return list;
+}
+
 int32_t Document::countChildren(int64_t folder, EntryKind kind) {
   Statement &s = sql("SELECT count(*) FROM entries WHERE parent=?1 AND kind=?2 AND id<>1");
   s.bind(1, folder).bind(2, static_cast<int>(kind));

@@ -46,6 +46,21 @@ struct ChildInfo {
   int32_t attr;
 };
 
+// What a folder's file listing reports of one file.
+struct FileInfo {
+  int64_t id = 0;
+  std::string name;
+  std::string hint;
+  int32_t attr = 0;
+  int32_t appAttr = 0;
+  int64_t created = 0;
+  int64_t modified = 0;
+  int64_t size = 0;
+  int64_t packed = 0;
+  int method = 0;
+  int level = 0;
+};
+
 // One open document. Writable documents keep their changes in one SQLite transaction that
 // save() commits and starts anew; closing commits too.
 class Document {
@@ -78,6 +93,8 @@ class Document {
   // The engine path of an entry, for messages.
   std::string pathOf(int64_t id);
   std::vector<ChildInfo> children(int64_t folder);
+  // The files of folder in its order, removed ones too, with their packed sizes: one query.
+  std::vector<FileInfo> files(int64_t folder);
   int32_t countChildren(int64_t folder, EntryKind kind);
   int32_t indexOf(int64_t id);
 

@@ -275,6 +275,34 @@ VSK_API int32_t VSKCALL vsk_file_readchunks(vsk_handle file, vsk_chunk_callback 
   });
 }
 
+VSK_API int32_t VSKCALL vsk_folder_enumfiles(vsk_handle folder, vsk_file_callback callback, void *context) {
+  return withEntry<int32_t>("vsk_folder_enumfiles", folder, -1, [&](Document &d, int64_t id, uint32_t doc) {
+    entryOfKind(d, id, EntryKind::Folder);
+    if (!callback) throw EngineError(ErrorId::InvalidArgument, "no callback given");
+    // All rows are read before the first call back, so the callback may call the engine.
+    const std::vector<FileInfo> files = d.files(id);
+    int32_t reported = 0;
+    for (const FileInfo &file : files) {
+      vsk_file_info info{};
+      info.name = file.name.c_str();
+      info.hint = file.hint.c_str();
+      // Sizes the per-file entry point would refuse as damaged read as its failure value.
+      info.size = file.size < 0 || file.size > INT32_MAX ? -1 : file.size;
+      info.packed_size = file.packed < 0 || file.packed > INT32_MAX ? -1 : file.packed;
+      info.file = HandleTable::instance().entryHandle(doc, file.id);
+      info.attr = file.attr;
+      info.app_attr = file.appAttr;
+      info.pack_method = file.method;
+      info.pack_level = file.level;
+      if (!TimeStamp::toRecord(file.created, info.created)) info.created = vsk_time{};
+      if (!TimeStamp::toRecord(file.modified, info.modified)) info.modified = vsk_time{};
+      ++reported;
+      if (!callback(&info, context)) break;
+    }
+    return reported;
+  });
+}
+
 VSK_API int32_t VSKCALL vsk_file_readchunks_unlocked(vsk_handle file, vsk_chunk_callback callback,
                                                      void *context) {
   return withEntry<int32_t>("vsk_file_readchunks_unlocked", file, -1, [&](Document &d, int64_t id, uint32_t) {

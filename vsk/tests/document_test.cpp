@@ -1,6 +1,8 @@
 // Documents written through the engine's entry points and read back in read-only mode.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -211,6 +213,108 @@ TEST_F(DocumentTest, EnumerationStopsWhenTheCallbackSaysSo) {
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(E().vsk_enum_entries(doc, "\\nothing", collect, 0, nullptr), 0);
 }
+
+// What the file listing reports of one file, and what the per-file entry points report of it.
+struct ListedFile {
+  std::string name, hint;
+  int64_t size, packed;
+  vsk_handle file;
+  int32_t attr, appAttr, method, level;
+  std::vector<uint16_t> created, modified;
+  bool operator==(const ListedFile &o) const {
+    return std::tie(name, hint, size, packed, file, attr, appAttr, method, level, created, modified) ==
+           std::tie(o.name, o.hint, o.size, o.packed, o.file, o.attr, o.appAttr, o.method, o.level, o.created,
+                    o.modified);
+  }
+};
+
+void PrintTo(const ListedFile &f, std::ostream *os) {
+  *os << f.name << " hint=" << f.hint << " size=" << f.size << " packed=" << f.packed << " attr=" << f.attr
+      << " appattr=" << f.appAttr << " method=" << f.method << " level=" << f.level;
+}
+
+std::vector<uint16_t> timeFields(const vsk_time &t) {
+  return {t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond};
+}
+
+int32_t VSKCALL collectFile(const vsk_file_info *info, void *context) {
+  static_cast<std::vector<ListedFile> *>(context)->push_back(
+      {info->name, info->hint, info->size, info->packed_size, info->file, info->attr, info->app_attr,
+       info->pack_method, info->pack_level, timeFields(info->created), timeFields(info->modified)});
+  return 1;
+}
+
+// The files of the folder at path as the per-file entry points report them, in listing order.
+std::vector<ListedFile> filesOneByOne(vsk_handle doc, const char *path) {
+  std::vector<ListedFile> files;
+  vsk_handle folder = E().vsk_get_folder(doc, path, 0);
+  for (const Child &child : childrenOf(doc, path)) {
+    if (child.folder) continue;
+    vsk_handle file = E().vsk_folder_getfile(folder, child.name.c_str(), 0);
+    vsk_time created{}, modified{};
+    EXPECT_TRUE(E().vsk_entry_gettime(&created, file, VSK_TIME_CREATED));
+    EXPECT_TRUE(E().vsk_entry_gettime(&modified, file, VSK_TIME_MODIFIED));
+    files.push_back({E().vsk_entry_getname(file), E().vsk_entry_gethint(file),
+                     E().vsk_file_getsize(file, VSK_SIZE_STORED), E().vsk_file_getsize(file, VSK_SIZE_PACKED), file,
+                     E().vsk_entry_getattr(file), E().vsk_entry_getappattr(file), E().vsk_file_getpackmethod(file),
+                     E().vsk_file_getpacklevel(file), timeFields(created), timeFields(modified)});
+  }
+  return files;
+}
+
+const char *VSKCALL answerPassword(const char *, const char *, int32_t) { return "listing"; }
+
+// The one-pass file listing against the per-file entry points, on a plain document and on one
+// whose names are sealed by its password.
+class FileListingTest : public DocumentTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FileListingTest, ReportsWhatThePerFileEntryPointsReport) {
+  const bool sealed = GetParam();
+  if (sealed) {
+    setenv("VSK_WEAK_KDF_FOR_TESTS", "1", 1);
+    ASSERT_TRUE(E().vsk_set_passwd(doc, "listing")) << E().lastError();
+  }
+  const char *item = "\\Organizer\\data\\A\\";
+  ASSERT_NE(E().vsk_get_folder(doc, "\\Organizer\\data\\A\\Sub\\", 1), 0u);  // a folder is no file
+  ASSERT_NE(importBytes("\\Organizer\\data\\A\\text.txt", textLikeBytes(1500000, 5), VSK_PACK_ZSTD, 3), 0u);
+  ASSERT_NE(importBytes("\\Organizer\\data\\A\\noise.bin", randomBytes(5000, 6), VSK_PACK_STORED, 0), 0u);
+  ASSERT_NE(importBytes("\\Organizer\\data\\A\\empty", "", VSK_PACK_DEFLATE, 9), 0u);
+  vsk_handle link = importBytes("\\Organizer\\data\\A\\report.lnk", "URL=file:///tmp/r.txt\r\n", -1, 0);
+  ASSERT_TRUE(E().vsk_entry_setappattr(link, VSK_APPATTR_LINKED_FILE));
+  ASSERT_TRUE(E().vsk_entry_sethint(link, "Brief \xC3\xA9"));
+  vsk_time created{2001, 2, 3, 0, 4, 5, 6, 7};
+  ASSERT_TRUE(E().vsk_entry_settime(link, VSK_TIME_CREATED, &created));
+  ASSERT_NE(importBytes("\\Organizer\\data\\A\\gone.txt", "removed", -1, 0), 0u);
+  ASSERT_EQ(E().vsk_mark_removed(doc, "\\Organizer\\data\\A\\gone.txt", 1), 1) << E().lastError();
+  ASSERT_TRUE(E().vsk_save(doc)) << E().lastError();
+  E().vsk_close(doc);
+  doc = E().vsk_open_ex(path.c_str(), VSK_MODE_READONLY, sealed ? answerPassword : nullptr, 0);
+  ASSERT_NE(doc, 0u) << E().lastError();
+
+  std::vector<ListedFile> listed;
+  vsk_handle folder = E().vsk_get_folder(doc, item, 0);
+  EXPECT_EQ(E().vsk_folder_enumfiles(folder, collectFile, &listed), 5) << E().lastError();
+  const std::vector<ListedFile> expected = filesOneByOne(doc, item);
+  ASSERT_EQ(expected.size(), 5u);
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(listed[3].created, timeFields(created));
+  EXPECT_EQ(listed[4].attr & VSK_ATTR_REMOVED, VSK_ATTR_REMOVED);
+
+  // The callback stops the listing; a file, a missing callback and a made-up handle are refused.
+  int calls = 0;
+  auto stopAtSecond = [](const vsk_file_info *, void *context) -> int32_t { return ++*static_cast<int *>(context) < 2; };
+  EXPECT_EQ(E().vsk_folder_enumfiles(folder, stopAtSecond, &calls), 2);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(E().vsk_folder_enumfiles(listed[0].file, collectFile, &listed), -1);
+  EXPECT_NE(E().lastError().find("not a folder"), std::string::npos) << E().lastError();
+  EXPECT_EQ(E().vsk_folder_enumfiles(folder, nullptr, nullptr), -1);
+  EXPECT_EQ(E().vsk_folder_enumfiles(0xdeadbeef, collectFile, &listed), -1);
+  EXPECT_EQ(listed.size(), 5u);
+  if (sealed) unsetenv("VSK_WEAK_KDF_FOR_TESTS");
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, FileListingTest, ::testing::Values(false, true),
+                         [](const auto &info) { return std::string(info.param ? "Sealed" : "Plain"); });
 
 TEST_F(DocumentTest, HandlesAreChecked) {
   vsk_handle folder = E().vsk_get_folder(doc, "\\X", 1);

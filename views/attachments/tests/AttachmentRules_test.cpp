@@ -43,6 +43,25 @@ TEST(AttachmentRules, EnginePathsJoinWithOneBackslash) {
   EXPECT_EQ(JoinEnginePath("\\A\\\\", "b.txt"), QString("\\A\\b.txt"));
 }
 
+// The listing's cached texts equal the texts made one at a time, whatever came before them.
+TEST(AttachmentRules, TimeTextsEqualEngineTimeText) {
+  const vsk_time times[] = {
+      {2024, 2, 29, 0, 13, 5, 9, 0},    {2024, 2, 29, 0, 13, 5, 9, 999},
+      {2024, 2, 29, 0, 0, 0, 0, 0},     {1999, 12, 31, 0, 23, 59, 59, 0},
+      {2024, 2, 29, 0, 23, 59, 59, 0},  {2023, 2, 29, 0, 1, 2, 3, 0},  // no such day
+      {0, 0, 0, 0, 0, 0, 0, 0},         {2024, 3, 1, 0, 24, 0, 0, 0},  // no such time
+      {2024, 3, 1, 0, 13, 5, 9, 0},
+  };
+  TTimeTexts cache;
+  for (int round = 0; round < 2; ++round) {
+    for (const vsk_time &time : times) {
+      EXPECT_EQ(cache.EngineTimeText(time), EngineTimeText(time))
+          << time.year << "-" << time.month << "-" << time.day << " " << time.hour << ":"
+          << time.minute << ":" << time.second;
+    }
+  }
+}
+
 TEST(AttachmentRules, TimeTextOfInvalidDatesAndTimes) {
   EXPECT_EQ(TimeText(QDate(), QTime(10, 0)), QString());
   const QDate date(2024, 2, 29);

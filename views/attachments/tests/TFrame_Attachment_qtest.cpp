@@ -219,6 +219,41 @@ class TFrameAttachmentTest : public QObject {
     QCOMPARE(Host->Status.last(), QString("3 "));
   }
 
+  // The listing reads every file's facts in one pass of the engine; its rows show exactly what
+  // rows built file by file from the per-file entry points show.
+  void listingShowsWhatRowsBuiltOneByOneShow() {
+    for (const bool showNotes : {false, true}) {
+      Options->SetShowDefaultFile(showNotes);
+      for (const char *item : {"Sizes", "Mixed", "Linked", "Open", "Export", "Kinds"}) {
+        Show(item);
+        QList<QStringList> listed;
+        QList<int> listedStates;
+        for (int row = 0; row < Pane->RowCount(); ++row) {
+          QStringList cells;
+          for (int column = 0; column < TFrame_Attachment::ColumnCount; ++column)
+            cells << Pane->CellText(row, column);
+          listed << cells;
+          listedStates << Pane->Item(row, 0)->data(TFrame_Attachment::StateRole).toInt();
+        }
+        const QStringList captions = Captions();
+        QCOMPARE(captions.contains(TOutline::TextFileName), showNotes && QString(item) == "Mixed");
+        const vsk_handle folder = Dll->vsk_get_folder(
+            Outline->Document(), TTestDocument::ItemPath(item).constData(), 0);
+        QVERIFY(folder != 0);
+        Pane->Clear();
+        for (const QString &caption : captions)
+          Pane->AddAttachmentRow(Dll->vsk_folder_getfile(folder, caption.toUtf8().constData(), 0));
+        QCOMPARE(Pane->RowCount(), int(listed.size()));
+        for (int row = 0; row < Pane->RowCount(); ++row) {
+          for (int column = 0; column < TFrame_Attachment::ColumnCount; ++column)
+            QCOMPARE(Pane->CellText(row, column), listed[row][column]);
+          QCOMPARE(Pane->Item(row, 0)->data(TFrame_Attachment::StateRole).toInt(),
+                   listedStates[row]);
+        }
+      }
+    }
+  }
+
   void notesFileHiddenUnlessShowDefaultFile() {
     QTreeWidgetItem *node = Outline->FindNodeByPath(QString::fromUtf8(TTestDocument::ItemPath("NotesOnly")));
     QVERIFY(!Pane->ListAttachments(TOutline::ItemPath(node)));

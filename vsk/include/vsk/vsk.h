@@ -60,6 +60,27 @@ typedef int32_t(VSKCALL *vsk_entry_callback)(uint8_t is_folder, const char *name
  * it runs. */
 typedef int32_t(VSKCALL *vsk_chunk_callback)(const void *data, int32_t size, void *context);
 
+/* What vsk_folder_enumfiles reports of one file. Texts are valid only during the call. */
+typedef struct vsk_file_info {
+  const char *name;
+  const char *hint;
+  int64_t size;        /* as vsk_file_getsize(file, VSK_SIZE_STORED) reports it */
+  int64_t packed_size; /* as vsk_file_getsize(file, VSK_SIZE_PACKED) reports it */
+  vsk_handle file;     /* the file's handle, as vsk_folder_getfile gives it */
+  int32_t attr;
+  int32_t app_attr;
+  int32_t pack_method;
+  int32_t pack_level;
+  vsk_time created;    /* all zero when the stored time is not valid */
+  vsk_time modified;   /* likewise */
+} vsk_file_info;
+
+/* File callback of vsk_folder_enumfiles: returns non-zero to go on. vsk_folder_enumfiles reports
+ * every file of a folder (removed ones too) in the folder's order, each with what the per-file
+ * entry points would report, read in one pass before the first call back, so the callback may
+ * call the engine. It returns the number of files reported, or -1. */
+typedef int32_t(VSKCALL *vsk_file_callback)(const vsk_file_info *info, void *context);
+
 /* Password callback: kind 1 asks for the document's password (text names the request); any
  * other kind asks for an item's (title is the item's title). Returns the password, or null to
  * cancel. The returned text must stay valid until the next call of the callback. */
@@ -189,6 +210,7 @@ typedef const char *(VSKCALL *vsk_password_callback)(const char *text, const cha
   X(vsk_file_getpackmethod, int32_t, (vsk_handle file))                                           \
   X(vsk_file_getpacklevel, int32_t, (vsk_handle file))                                            \
   X(vsk_file_readchunks, int32_t, (vsk_handle file, vsk_chunk_callback callback, void *context)) \
+  X(vsk_folder_enumfiles, int32_t, (vsk_handle folder, vsk_file_callback callback, void *context)) \
   X(vsk_file_readchunks_unlocked, int32_t,                                                        \
     (vsk_handle file, vsk_chunk_callback callback, void *context))
 
