@@ -1,6 +1,8 @@
 #include "Document.h"
 
 #include <algorithm>
+#include <condition_variable>
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -18,6 +20,17 @@
 #include "TimeStamp.h"
 
 namespace vsk {
+
+namespace {
+
+// Signalled, under the engine's lock, whenever a read without the lock ends.
+std::condition_variable_any &readersDone() {
+  static std::condition_variable_any done;
+  return done;
+}
+
+}  // namespace
+
 namespace {
 
 constexpr int64_t kMaxFileSize = INT32_MAX;  // files of 2 GiB or more are refused
@@ -683,6 +696,17 @@ int64_t Document::readFile(int64_t file, const std::function<bool(const uint8_t 
   return total;
 }
 
+void Document::stopUnlockedReaders(std::recursive_mutex &engineLock) {
+  if (unlockedReaders_.empty()) return;
+  if (std::find(unlockedReaders_.begin(), unlockedReaders_.end(), std::this_thread::get_id()) !=
+      unlockedReaders_.end())
+    throw EngineError(ErrorId::InvalidArgument, "the document cannot be closed while this thread reads its file", path());
+  closing_ = true;
+  std::unique_lock<std::recursive_mutex> lock(engineLock, std::adopt_lock);
+  readersDone().wait(lock, [this] { return unlockedReaders_.empty(); });
+  lock.release();  // the caller's guard lets go of it
+}
+
 int64_t Document::readFileUnlocked(int64_t file,
                                    const std::function<bool(const uint8_t *, size_t)> &sink,
                                    std::recursive_mutex &engineLock) {
@@ -701,6 +725,18 @@ int64_t Document::readFileUnlocked(int64_t file,
     Unlocked &operator=(const Unlocked &) = delete;
   };
 
+  if (closing_) throw EngineError(ErrorId::Cancelled, "the document is being closed", path());
+  // Known to a close from here until the function ends, with the lock held again.
+  struct Reader {
+    std::vector<std::thread::id> &readers;
+    explicit Reader(std::vector<std::thread::id> &r) : readers(r) { readers.push_back(std::this_thread::get_id()); }
+    ~Reader() {
+      readers.erase(std::find(readers.begin(), readers.end(), std::this_thread::get_id()));
+      readersDone().notify_all();
+    }
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
+  } reader(unlockedReaders_);
   Entry e = entry(file);
   if (e.kind != EntryKind::File) notFound(pathOf(file));
   if (e.size < 0 || e.size > kMaxFileSize) damaged("file size out of range");
@@ -765,6 +801,7 @@ int64_t Document::readFileUnlocked(int64_t file,
         }
       }
     }
+    if (closing_) throw EngineError(ErrorId::Cancelled, "the document was closed while its file was read", path());
     if (!intact) damaged("content of " + pathOf(file) + " fails its check or does not unpack");
     if (stopped) return total;
   }

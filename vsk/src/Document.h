@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "ChunkCodec.h"
@@ -81,6 +82,10 @@ class Document {
   void save();
   // Commits pending changes before the document is destroyed.
   void close();
+  // Before a close: lets the files being read without the engine's lock (see readFileUnlocked)
+  // stop at their next chunk and waits until they have, with engineLock held once by this
+  // thread. Throws InvalidArgument when this thread is itself one of those readers.
+  void stopUnlockedReaders(std::recursive_mutex &engineLock);
 
   // The entry at path; kind limits what is accepted. With create, missing folders on the way
   // and the entry itself are made (a file when kind is File). With unlock, the password of every
@@ -117,6 +122,7 @@ class Document {
   // are unsealed, unpacked and handed to sink, so that other threads reading other files of
   // the document meanwhile unpack theirs: the packed chunks are fetched a few at a time under
   // the lock into memory of this call, and are unpacked by a codec of this call.
+  // A close meanwhile ends the read with Cancelled.
   int64_t readFileUnlocked(int64_t file, const std::function<bool(const uint8_t *, size_t)> &sink,
                            std::recursive_mutex &engineLock);
   int64_t packedSize(int64_t file);
@@ -141,6 +147,10 @@ class Document {
   void requireWritable();
 
  private:
+  // The threads in readFileUnlocked now, and whether a close waits for them (engine lock held).
+  std::vector<std::thread::id> unlockedReaders_;
+  bool closing_ = false;
+
   Document(std::unique_ptr<Database> db, bool readOnly, vsk_password_callback callback);
   static void harden(Database &db, bool readOnly);
   void checkFormat();

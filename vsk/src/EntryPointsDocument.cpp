@@ -92,6 +92,8 @@ VSK_API void VSKCALL vsk_close(vsk_handle doc) {
     if (HandleTable::instance().document(doc).isAsking())
       throw EngineError(ErrorId::InvalidArgument, "the document cannot be closed while it asks for a password: " +
                                                        HandleTable::instance().document(doc).path());
+    // Files being read on other threads without the lock stop first.
+    HandleTable::instance().document(doc).stopUnlockedReaders(engineMutex());
     auto document = HandleTable::instance().removeDocument(doc);
     document->close();
     return 1;

@@ -1,7 +1,10 @@
 // Documents written through the engine's entry points and read back in read-only mode.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -399,6 +402,63 @@ TEST_F(DocumentTest, FilesReadUnlockedByThreadsAtOnce) {
   }
   for (std::thread &thread : threads) thread.join();
   for (const std::string &failure : failures) EXPECT_EQ(failure, "");
+}
+
+TEST_F(DocumentTest, CloseWaitsForFilesReadUnlocked) {
+  // A reader is inside its callback, without the engine's lock, when the document is closed:
+  // the close waits for it, and the read then ends as cancelled instead of touching a closed
+  // document. A reader's own thread cannot close the document under itself.
+  const std::string content = textLikeBytes(6 * 1048576, 7);
+  ASSERT_NE(importBytes("\\big", content, VSK_PACK_ZSTD, 3), 0u) << E().lastError();
+  reopen();
+  struct TShared {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool inside = false, release = false;
+    int32_t ownClose = -1;
+    const EngineLib *engine = nullptr;
+    vsk_handle doc = 0;
+  } shared;
+  shared.engine = &E();
+  shared.doc = doc;
+  int32_t read = 0, errorId = 0;
+  std::thread reader([&] {
+    read = E().vsk_file_readchunks_unlocked(
+        E().vsk_get_file(doc, "\\big", 0),
+        [](const void *, int32_t, void *context) -> int32_t {
+          auto *s = static_cast<TShared *>(context);
+          std::unique_lock<std::mutex> hold(s->lock);
+          if (!s->inside) {
+            // Closing from within the read itself is refused.
+            s->engine->vsk_close(s->doc);
+            s->ownClose = s->engine->_error_getid();
+            s->inside = true;
+            s->changed.notify_all();
+            s->changed.wait(hold, [s] { return s->release; });
+          }
+          return 1;
+        },
+        &shared);
+    errorId = E()._error_getid();
+  });
+  {
+    std::unique_lock<std::mutex> hold(shared.lock);
+    shared.changed.wait(hold, [&] { return shared.inside; });
+  }
+  std::thread closer([&] { E().vsk_close(doc); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  {
+    std::lock_guard<std::mutex> hold(shared.lock);
+    shared.release = true;
+  }
+  shared.changed.notify_all();
+  closer.join();
+  reader.join();
+  EXPECT_NE(shared.ownClose, 0);
+  EXPECT_EQ(read, -1);
+  EXPECT_EQ(errorId, 11);  // cancelled
+  EXPECT_EQ(E().vsk_get_file(doc, "\\big", 0), 0u);  // the handle is gone
+  doc = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, PackTest,
