@@ -1,6 +1,5 @@
 #include <QAction>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -18,6 +17,7 @@
 #include "TMyTreeView.h"
 #include "TOutline.h"
 #include "TTempFile.h"
+#include "TempFiles.h"
 #include "TTestDocument.h"
 #include "TViewerApplication.h"
 #include "TWebEngineModule.h"
@@ -71,15 +71,7 @@ QVariant Evaluate(TMainForm &form, const QString &script) {
 
 // Every file in the private temporary folder and the folders below it, by name.
 QStringList TempEntries() {
-  QStringList names;
-  for (QDirIterator it(MyTools::TempFolder(), QDir::Files | QDir::Hidden | QDir::System,
-                       QDirIterator::Subdirectories);
-       it.hasNext();) {
-    it.next();
-    names << it.fileName();
-  }
-  names.sort();
-  return names;
+  return FilesBelow(MyTools::TempFolder());
 }
 
 }  // namespace

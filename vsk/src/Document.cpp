@@ -651,16 +651,24 @@ int64_t Document::exportFile(int64_t file, const std::string &diskPath) {
   return total;
 }
 
-int64_t Document::readFile(int64_t file, const std::function<bool(const uint8_t *, size_t)> &sink) {
-  Entry e = entry(file);
+Document::ReadableFile Document::openForReading(int64_t file) {
+  ReadableFile readable{entry(file), std::nullopt, {}};
+  const Entry &e = readable.entry;
   if (e.kind != EntryKind::File) notFound(pathOf(file));
   if (e.size < 0 || e.size > kMaxFileSize) damaged("file size out of range");
-  std::optional<SecretKey> key = contentKey(file);
-  ContentSeal seal;
-  if (key) {
-    seal = openContentSeal(*key, file);
-    if (seal.size != e.size) damaged("the size of " + pathOf(file) + " fails its check");
+  readable.key = contentKey(file);
+  if (readable.key) {
+    readable.seal = openContentSeal(*readable.key, file);
+    if (readable.seal.size != e.size) damaged("the size of " + pathOf(file) + " fails its check");
   }
+  return readable;
+}
+
+int64_t Document::readFile(int64_t file, const std::function<bool(const uint8_t *, size_t)> &sink) {
+  ReadableFile readable = openForReading(file);
+  const Entry &e = readable.entry;
+  const std::optional<SecretKey> &key = readable.key;
+  const ContentSeal &seal = readable.seal;
   uint8_t *raw = codec_.chunkBuffer();
   std::unique_ptr<uint8_t[]> opened(key ? new uint8_t[ChunkCodec::kChunkSize] : nullptr);
   Statement &s = sql("SELECT seq, size, data FROM chunks WHERE file=?1 ORDER BY seq");
@@ -737,15 +745,10 @@ int64_t Document::readFileUnlocked(int64_t file,
     Reader(const Reader &) = delete;
     Reader &operator=(const Reader &) = delete;
   } reader(unlockedReaders_);
-  Entry e = entry(file);
-  if (e.kind != EntryKind::File) notFound(pathOf(file));
-  if (e.size < 0 || e.size > kMaxFileSize) damaged("file size out of range");
-  std::optional<SecretKey> key = contentKey(file);
-  ContentSeal seal;
-  if (key) {
-    seal = openContentSeal(*key, file);
-    if (seal.size != e.size) damaged("the size of " + pathOf(file) + " fails its check");
-  }
+  ReadableFile readable = openForReading(file);
+  const Entry &e = readable.entry;
+  const std::optional<SecretKey> &key = readable.key;
+  const ContentSeal &seal = readable.seal;
   ChunkCodec codec;
   uint8_t *raw = codec.chunkBuffer();
   std::unique_ptr<uint8_t[]> opened(key ? new uint8_t[ChunkCodec::kChunkSize] : nullptr);

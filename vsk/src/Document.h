@@ -187,6 +187,13 @@ class Document {
                         int64_t count);
   // The content seal of a protected file; "damaged" when it is missing or fails its check.
   ContentSeal openContentSeal(const SecretKey &key, int64_t file);
+  // A file about to be read: its entry, checked; its content key and seal when it is sealed.
+  struct ReadableFile {
+    Entry entry;
+    std::optional<SecretKey> key;
+    ContentSeal seal;
+  };
+  ReadableFile openForReading(int64_t file);
   // Rewrites the file (VACUUM) after a commit when content was sealed in place.
   void rewriteIfSealed();
   [[noreturn]] void damaged(const std::string &detail);

@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QListView>
 #include <QMenu>
@@ -21,6 +20,7 @@
 #include "TMyTreeView.h"
 #include "TOutline.h"
 #include "TTempFile.h"
+#include "TempFiles.h"
 #include "TTestDocument.h"
 #include "TVSK_DllWrapper.h"
 #include "__TViewerOptions.h"
@@ -53,15 +53,7 @@ class TRecordingHost : public IAttachmentHost {
 
 // Every file now in the private temporary folder and the folders below it, by name.
 QStringList TempFiles() {
-  QStringList names;
-  for (QDirIterator it(MyTools::TempFolder(), QDir::Files | QDir::Hidden | QDir::System,
-                       QDirIterator::Subdirectories);
-       it.hasNext();) {
-    it.next();
-    names << it.fileName();
-  }
-  names.sort();
-  return names;
+  return FilesBelow(MyTools::TempFolder());
 }
 
 // A Windows file time for a local date and time.

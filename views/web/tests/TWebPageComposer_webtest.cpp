@@ -1,6 +1,5 @@
 #include <QBuffer>
 #include <QDir>
-#include <QDirIterator>
 #include <QImage>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -20,6 +19,7 @@
 #include "TOutline.h"
 #include "TRegEx.h"
 #include "TTempFile.h"
+#include "TempFiles.h"
 #include "TTestDocument.h"
 #include "TVSK_DllWrapper.h"
 #include "TWebEngineModule.h"
@@ -177,17 +177,7 @@ class TWebPageComposerTest : public QObject {
   QString Shown() const { return QUrl(Host->Pane->LocationURL()).toLocalFile(); }
 
   // Every file in the private temporary folder and the folders below it, by name.
-  QStringList TempEntries() const {
-  QStringList names;
-    for (QDirIterator it(MyTools::TempFolder(), QDir::Files | QDir::Hidden | QDir::System,
-                         QDirIterator::Subdirectories);
-         it.hasNext();) {
-      it.next();
-      names << it.fileName();
-    }
-    names.sort();
-    return names;
-  }
+  QStringList TempEntries() const { return FilesBelow(MyTools::TempFolder()); }
 
  private slots:
   void initTestCase() {
