@@ -39,13 +39,77 @@ int32_t VSKCALL ScanChunk(const void *data, int32_t size, void *context) {
              : 0;
 }
 
+// Reading ahead: the scans stop at their next chunk once the item's work is dropped.
+struct TAheadScan {
+  TContentScan *Scan;
+  const std::atomic<bool> *Cancel;
+};
+
+int32_t VSKCALL ScanChunkAhead(const void *data, int32_t size, void *context) {
+  auto *scan = static_cast<TAheadScan *>(context);
+  if (scan->Cancel->load(std::memory_order_relaxed)) return 0;
+  return ScanChunk(data, size, scan->Scan);
+}
+
+// The window of reading ahead: enough items to keep the pool busy while the walk takes one,
+// few enough that an abort wastes little.
+constexpr int MaxAheadItems = 32;
+constexpr int AheadScansPerThread = 3;
+// Notes are read in runs of this many per task: one task each would cost more in handing work
+// over between threads than reading a short note does.
+constexpr int NotesPerTask = 8;
+
 }  // namespace
+
+// A note read ahead: its displayed text when it could be told without the scratch document.
+struct TSearchScopes::TAheadNote {
+  bool Read = false;  // Data holds the note
+  QByteArray Data;
+  std::shared_ptr<std::atomic<bool>> Cancel;
+  QString Text;
+  bool Ready = false;
+  std::promise<void> Done;
+  bool Submitted = false;  // known to the calling thread only
+};
+
+struct TSearchScopes::TAheadFile {
+  QString Path;
+  vsk_handle File = 0;
+  bool Linked = false;
+  std::future<bool> Matched;  // stored files only
+};
+
+struct TSearchScopes::TAhead {
+  QString Path;
+  std::shared_ptr<std::atomic<bool>> Cancel = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<TAheadNote> Note;  // null: not read ahead
+  std::future<void> NoteDone;
+  // The item's files, listed ahead when its folder was open; their contents are being scanned
+  // when the body scope is on.
+  bool Listed = false;
+  TFindEntries Entries;
+  std::vector<TAheadFile> Files;
+  bool FilesStarted = false;
+
+  TAhead() = default;
+  TAhead(const TAhead &) = delete;
+  TAhead &operator=(const TAhead &) = delete;
+  ~TAhead() { Cancel->store(true); }
+};
 
 TSearchScopes::TSearchScopes(const TVSK_DllWrapper *dll, vsk_handle document,
                              const TSearchSettings *settings)
     : FDll(dll), FDocument(document), FSettings(settings) {
   FScratch.setUndoRedoEnabled(false);
   FPool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+}
+
+TSearchScopes::~TSearchScopes() {
+  // Work started ahead stops at its next chunk; what has not started yet never runs.
+  DropAhead();
+  FCurrent.reset();
+  FPool.clear();
+  FPool.waitForDone();
 }
 
 bool TSearchScopes::MatchTitle(const QString &caption) const {
@@ -69,6 +133,15 @@ bool TSearchScopes::ReadFile(vsk_handle file, QByteArray &data) const {
 }
 
 bool TSearchScopes::_find_vsk_textfile(const QString &itemPath, __TFoundNode &hit) {
+  if (TAhead *ahead = Current(itemPath); ahead && ahead->Note) {
+    ahead->NoteDone.get();
+    const std::shared_ptr<TAheadNote> note = std::move(ahead->Note);
+    if (note->Ready) {
+      FNoteText.swap(note->Text);
+      return FindInText(FNoteText,
+                        FSettings->Downward() ? 0 : static_cast<int>(FNoteText.size()), hit);
+    }
+  }
   const QByteArray folder = itemPath.toUtf8();
   // The note opens only through its folder; so only without a note is the folder asked whether
   // it cannot be opened.
@@ -118,10 +191,10 @@ bool TSearchScopes::FindInText(const QString &text, int start, __TFoundNode &hit
   return !hit.Ranges.empty();
 }
 
-bool TSearchScopes::ListFiles(const QString &itemPath, TFindEntries &entries) {
+bool TSearchScopes::ListFiles(const QString &itemPath, TFindEntries &entries, bool quiet) {
   const QByteArray folder = itemPath.toUtf8();
   if (FDll->vsk_get_folder(FDocument, folder.constData(), 0) == 0) {
-    if (ShowEngineError) ShowEngineError();
+    if (ShowEngineError && !quiet) ShowEngineError();
     return false;
   }
   entries.Mask = FSettings->ShowRemovedEntries ? TFindEntries::KeepAll : TFindEntries::DropRemoved;
@@ -142,8 +215,10 @@ bool TSearchScopes::ListFiles(const QString &itemPath, TFindEntries &entries) {
 }
 
 bool TSearchScopes::SearchFileNames(const QString &itemPath, __TFoundNode &hit) {
-  TFindEntries entries;
-  if (!ListFiles(itemPath, entries)) return !hit.Files.isEmpty();
+  TAhead *ahead = Current(itemPath);
+  TFindEntries listed;
+  if ((!ahead || !ahead->Listed) && !ListFiles(itemPath, listed)) return !hit.Files.isEmpty();
+  const TFindEntries &entries = ahead && ahead->Listed ? ahead->Entries : listed;
   for (size_t i = 0; i < entries.FileNames.size(); ++i) {
     if (EscPressed && EscPressed()) break;
     const QString &name = entries.FileNames[i].Text;
@@ -179,6 +254,28 @@ bool TSearchScopes::FileContentMatches(vsk_handle file, const QString &enginePat
 }
 
 bool TSearchScopes::SearchFileBodies(const QString &itemPath, __TFoundNode &hit) {
+  if (TAhead *ahead = Current(itemPath); ahead && ahead->FilesStarted) {
+    for (TAheadFile &file : ahead->Files) {
+      // As below: the files after an Escape do not count.
+      if (EscPressed && EscPressed()) break;
+      bool matched = false;
+      if (file.Linked) {
+        if (!FSettings->LinkedFile) continue;
+        const QString target = TItemText::GetLinkTarget(FDll, file.File);
+        matched = !target.isEmpty() && QFileInfo(target).isFile() &&
+                  MyTools::FindTextInFile(target, FSettings->Text.toUtf8(),
+                                          FSettings->CaseSensitive) >= 0;
+      } else {
+        matched = file.Matched.get();
+      }
+      if (matched) {
+        hit.FoundPath = itemPath;
+        hit.FileBodyMatched = true;
+        hit.AddFile(file.Path);
+      }
+    }
+    return !hit.Files.isEmpty();
+  }
   TFindEntries entries;
   if (!ListFiles(itemPath, entries)) return !hit.Files.isEmpty();
   // With an engine that unpacks outside its lock, stored files are scanned on the pool's threads,
@@ -227,4 +324,127 @@ bool TSearchScopes::SearchFileBodies(const QString &itemPath, __TFoundNode &hit)
   }
   while (!scans.empty()) takeOldest();
   return !hit.Files.isEmpty();
+}
+
+// ---- reading ahead ----
+
+bool TSearchScopes::CanReadAhead() const {
+  return FDll->Slot(TVSK_DllWrapper::e_vsk_file_readchunks_unlocked) &&
+         FDll->Slot(TVSK_DllWrapper::e_vsk_isfolder_opened) && FPool.maxThreadCount() > 1;
+}
+
+bool TSearchScopes::AheadRoom() const {
+  return static_cast<int>(FAhead.size()) < MaxAheadItems &&
+         FAheadScans < AheadScansPerThread * FPool.maxThreadCount();
+}
+
+void TSearchScopes::StartAhead(const QString &itemPath) {
+  auto ahead = std::make_unique<TAhead>();
+  ahead->Path = itemPath;
+  const QByteArray folder = itemPath.toUtf8();
+  const TVSK_DllWrapper *dll = FDll;
+  const std::shared_ptr<std::atomic<bool>> cancel = ahead->Cancel;
+  // Nothing is read ahead where that would ask for a password: the walk asks when it gets there.
+  const bool open = FDll->vsk_isfolder_opened(FDocument, folder.constData()) == 1;
+  if (FSettings->Notes) {
+    auto note = std::make_shared<TAheadNote>();
+    note->Cancel = cancel;
+    // The note is read here, where all other calls into the engine are made: threads taking
+    // turns at the engine's lock for every short call cost more than the reading saves. Only
+    // the making of its text goes to the pool. A note that does not read (or is an outside
+    // file, or in a folder still to be opened) is left to the scope call.
+    if (open) {
+      const vsk_handle file =
+          FDll->vsk_get_file(FDocument, (folder + NotesFileName).constData(), 0);
+      note->Read = file != 0 && !TItemText::IsLinkedFile(FDll, file) && ReadFile(file, note->Data);
+    }
+    ahead->Note = note;
+    ahead->NoteDone = note->Done.get_future();
+    FNoteBatch.push_back(std::move(note));
+    if (static_cast<int>(FNoteBatch.size()) >= NotesPerTask) SubmitNotes();
+  }
+  if ((FSettings->FileName || FSettings->FileBody) && open &&
+      ListFiles(itemPath, ahead->Entries, true)) {
+    ahead->Listed = true;
+    if (FSettings->FileBody) {
+      const QByteArray text = FSettings->Text.toUtf8();
+      const bool caseSensitive = FSettings->CaseSensitive;
+      for (const TFindEntries::TEntry &entry : ahead->Entries.FileNames) {
+        TAheadFile file;
+        file.Path = itemPath + entry.Text;
+        file.File = FDll->vsk_get_file(FDocument, file.Path.toUtf8().constData(), 0);
+        if (file.File == 0) continue;
+        file.Linked = TItemText::IsLinkedFile(FDll, file.File);
+        if (!file.Linked) {
+          auto matched = std::make_shared<std::promise<bool>>();
+          file.Matched = matched->get_future();
+          const vsk_handle handle = file.File;
+          FPool.start([dll, handle, text, caseSensitive, cancel, matched] {
+            try {
+              bool found = false;
+              if (!text.isEmpty() && !cancel->load()) {
+                TContentScan scan(text, caseSensitive);
+                TAheadScan context{&scan, cancel.get()};
+                // A damaged file (the engine refuses it) does not match.
+                dll->vsk_file_readchunks_unlocked(handle, &ScanChunkAhead, &context);
+                found = scan.Found();
+              }
+              matched->set_value(found);
+            } catch (...) {
+              matched->set_exception(std::current_exception());
+            }
+          });
+          ++FAheadScans;
+        }
+        ahead->Files.push_back(std::move(file));
+      }
+      ahead->FilesStarted = true;
+    }
+  }
+  FAhead.push_back(std::move(ahead));
+}
+
+void TSearchScopes::SubmitNotes() {
+  if (FNoteBatch.empty()) return;
+  for (const std::shared_ptr<TAheadNote> &note : FNoteBatch) note->Submitted = true;
+  FPool.start([batch = std::move(FNoteBatch)] {
+    for (const std::shared_ptr<TAheadNote> &note : batch) {
+      try {
+        note->Ready = note->Read && !note->Cancel->load() &&
+                      TRtfReader::ReadText(note->Data, note->Text);
+        note->Data = QByteArray();
+      } catch (...) {
+        note->Ready = false;  // the calling thread reads it again and meets the fault itself
+      }
+      note->Done.set_value();
+    }
+  });
+  FNoteBatch.clear();
+}
+
+void TSearchScopes::DropOldestAhead() {
+  if (FAhead.empty()) return;
+  for (const TAheadFile &file : FAhead.front()->Files) FAheadScans -= file.Linked ? 0 : 1;
+  FAhead.pop_front();
+}
+
+void TSearchScopes::DropAhead() {
+  while (!FAhead.empty()) DropOldestAhead();
+  FNoteBatch.clear();
+}
+
+void TSearchScopes::TakeAhead() {
+  FCurrent.reset();
+  if (FAhead.empty()) return;
+  // The notes not handed to the pool yet go now: the walk is about to need the first of them.
+  if (FAhead.front()->Note && !FAhead.front()->Note->Submitted) SubmitNotes();
+  for (const TAheadFile &file : FAhead.front()->Files) FAheadScans -= file.Linked ? 0 : 1;
+  FCurrent = std::move(FAhead.front());
+  FAhead.pop_front();
+}
+
+void TSearchScopes::EndItem() { FCurrent.reset(); }
+
+TSearchScopes::TAhead *TSearchScopes::Current(const QString &itemPath) const {
+  return FCurrent && FCurrent->Path == itemPath ? FCurrent.get() : nullptr;
 }

@@ -3,7 +3,12 @@
 #include <QString>
 #include <QTextDocument>
 #include <QThreadPool>
+#include <atomic>
+#include <deque>
 #include <functional>
+#include <future>
+#include <memory>
+#include <vector>
 
 #include "TSearchSettings.h"
 #include "__TFoundNode.h"
@@ -18,6 +23,7 @@ class TVSK_DllWrapper;
 // hands them over, chunk by chunk, without a copy on disk.
 class TSearchScopes {
  public:
+  ~TSearchScopes();
   // None of the pointers is owned; they outlive this object.
   TSearchScopes(const TVSK_DllWrapper *dll, vsk_handle document, const TSearchSettings *settings);
   TSearchScopes(const TSearchScopes &) = delete;
@@ -45,9 +51,35 @@ class TSearchScopes {
   // The displayed text of the last note read, for tests.
   QString NoteText() const { return FNoteText; }
 
+  // Reading ahead, for found-list mode: the walk starts the work of the items it will visit
+  // next (their notes read and made text, their files listed and scanned) on the pool, in its
+  // order, and takes each item's work when it gets there; the scope calls for that item then
+  // use it. Only an item whose folder is open already is read ahead (a protected one is asked
+  // for by the walk itself, as always); whatever goes wrong ahead is done again by the scope
+  // call on the calling thread, so errors show where and as they always do.
+  // Whether this engine and machine can read ahead at all.
+  bool CanReadAhead() const;
+  // Whether another item may be started (the window is bounded in items and in file scans).
+  bool AheadRoom() const;
+  void StartAhead(const QString &itemPath);
+  // Drops the oldest item started ahead, or all of them (their scans are told to stop).
+  void DropOldestAhead();
+  void DropAhead();
+  // The oldest item started ahead becomes the current one, until the next call or EndItem.
+  void TakeAhead();
+  void EndItem();
+  int AheadCount() const { return static_cast<int>(FAhead.size()); }
+
  private:
+  struct TAheadNote;
+  struct TAheadFile;
+  struct TAhead;
+
   // The item's files as the file scopes see them; false when the folder cannot be listed.
-  bool ListFiles(const QString &itemPath, TFindEntries &entries);
+  bool ListFiles(const QString &itemPath, TFindEntries &entries, bool quiet = false);
+  void SubmitNotes();
+  // The current item's work started ahead for itemPath, or null.
+  TAhead *Current(const QString &itemPath) const;
   bool ReadFile(vsk_handle file, QByteArray &data) const;
 
   const TVSK_DllWrapper *FDll;
@@ -58,6 +90,11 @@ class TSearchScopes {
   // Kept from note to note, so that reading a note allocates nothing once they are large enough.
   QByteArray FNoteData;
   QString FNoteText;
+  std::deque<std::unique_ptr<TAhead>> FAhead;
+  std::unique_ptr<TAhead> FCurrent;
+  // Notes started ahead but not yet handed to the pool, in the walk's order.
+  std::vector<std::shared_ptr<TAheadNote>> FNoteBatch;
+  int FAheadScans = 0;  // file scans of the items in FAhead
   // Scans file contents, as many at once as the machine has cores. Declared last: destroyed
   // first, it waits for its scans while the rest of this object still stands.
   QThreadPool FPool;

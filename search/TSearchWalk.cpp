@@ -1,6 +1,7 @@
 #include "TSearchWalk.h"
 
 #include <QTreeWidgetItem>
+#include <algorithm>
 
 #include "EMyLocaleException.h"
 #include "ISearchHost.h"
@@ -107,6 +108,7 @@ QTreeWidgetItem *TSearchWalk::PrevSearchItem(QTreeWidgetItem *node) {
 }
 
 bool TSearchWalk::Run(QTreeWidgetItem *start) {
+  FAheadBound = nullptr;
   if (FSettings->SubItemsOnly) return start ? FindInSubItems(start) : false;
   return FSettings->Below ? _find_next_node(start) : _find_prev_node(start);
 }
@@ -136,6 +138,7 @@ bool TSearchWalk::AskRewind(bool downward) {
 bool TSearchWalk::_find_next_node(QTreeWidgetItem *start) {
   if (FSettings->SubItemsOnly) return start ? FindInSubItems(start) : false;
   if (FRoot->childCount() == 0) return false;
+  FAheadBound = FRoot;
   for (QTreeWidgetItem *n = NextSearchItem(start); n; n = NextSearchItem(n))
     if (SearchOne(n)) return true;
   if (!start || !FSettings->Wrap || NodeCount(2) < 2 || !AskRewind(true)) return false;
@@ -148,6 +151,7 @@ bool TSearchWalk::_find_next_node(QTreeWidgetItem *start) {
 
 bool TSearchWalk::_find_prev_node(QTreeWidgetItem *start) {
   if (FRoot->childCount() == 0) return false;
+  FAheadBound = nullptr;
   for (QTreeWidgetItem *n = PrevSearchItem(start); n; n = PrevSearchItem(n))
     if (SearchOne(n)) return true;
   if (!start || !FSettings->Wrap || NodeCount(2) < 2 || !AskRewind(false)) return false;
@@ -159,6 +163,7 @@ bool TSearchWalk::_find_prev_node(QTreeWidgetItem *start) {
 }
 
 bool TSearchWalk::FindInSubItems(QTreeWidgetItem *parent) {
+  if (!FAheadBound) FAheadBound = parent;
   for (int i = 0; i < parent->childCount(); ++i) {
     QTreeWidgetItem *child = parent->child(i);
     FHost->SearchProgress(QStringLiteral("Search '") + child->text(0) + QLatin1Char('\''));
@@ -172,6 +177,7 @@ bool TSearchWalk::FindInSubItems(QTreeWidgetItem *parent) {
 bool TSearchWalk::_search_nodes(QTreeWidgetItem *node) {
   FHit.Clear();
   const QString path = FHost->ItemPath(node);
+  ReadAhead(node);
   bool matched = false;
   if (FSettings->Outline && FScopes->MatchTitle(node->text(0))) {
     FHit.TitleMatched = 1;
@@ -180,6 +186,7 @@ bool TSearchWalk::_search_nodes(QTreeWidgetItem *node) {
   if (FSettings->Notes) matched = FScopes->_find_vsk_textfile(path, FHit) || matched;
   if (FSettings->FileName) matched = FScopes->SearchFileNames(path, FHit) || matched;
   if (FSettings->FileBody) matched = FScopes->SearchFileBodies(path, FHit) || matched;
+  FScopes->EndItem();
   if (matched) {
     FHit.TreeNode = node;
     FHit.FoundPath = path;
@@ -199,4 +206,59 @@ bool TSearchWalk::_search_nodes(QTreeWidgetItem *node) {
     FHost->ClearAbortRequest();
   }
   return matched;
+}
+
+// ---- reading ahead ----
+
+void TSearchWalk::ReadAhead(QTreeWidgetItem *node) {
+  if (!FSettings->FoundList || !FAheadBound || !FScopes->CanReadAhead()) return;
+  while (!FAhead.empty() && FAhead.front() != node) {
+    FAhead.pop_front();
+    FScopes->DropOldestAhead();
+  }
+  if (FAhead.empty()) {
+    // The first item, or the walk went elsewhere (a rewind): reading ahead starts again here.
+    FScopes->DropAhead();
+    if (!SetAheadCursor(node)) return;
+    FAhead.push_back(node);
+    FScopes->StartAhead(FHost->ItemPath(node));
+  }
+  while (FScopes->AheadRoom()) {
+    QTreeWidgetItem *next = NextAhead();
+    if (!next) break;
+    FAhead.push_back(next);
+    FScopes->StartAhead(FHost->ItemPath(next));
+  }
+  FAhead.pop_front();
+  FScopes->TakeAhead();
+}
+
+bool TSearchWalk::SetAheadCursor(QTreeWidgetItem *node) {
+  FAheadCursor.clear();
+  for (QTreeWidgetItem *n = node; n != FAheadBound; n = n->parent() ? n->parent() : FRoot) {
+    if (n == FRoot) {  // node is not below the bound
+      FAheadCursor.clear();
+      return false;
+    }
+    QTreeWidgetItem *parent = n->parent() ? n->parent() : FRoot;
+    FAheadCursor.emplace_back(parent, parent->indexOfChild(n));
+  }
+  std::reverse(FAheadCursor.begin(), FAheadCursor.end());
+  return !FAheadCursor.empty();
+}
+
+QTreeWidgetItem *TSearchWalk::NextAhead() {
+  if (FAheadCursor.empty()) return nullptr;
+  const auto [parent, index] = FAheadCursor.back();
+  QTreeWidgetItem *node = parent->child(index);
+  if (node && node->childCount() > 0) {
+    FAheadCursor.emplace_back(node, 0);
+    return node->child(0);
+  }
+  while (!FAheadCursor.empty()) {
+    auto &[p, i] = FAheadCursor.back();
+    if (i + 1 < p->childCount()) return p->child(++i);
+    FAheadCursor.pop_back();
+  }
+  return nullptr;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <deque>
+#include <utility>
+#include <vector>
 
 #include "TSearchScopes.h"
 #include "TSearchSettings.h"
@@ -49,6 +52,14 @@ class TSearchWalk {
   bool FindInSubItems(QTreeWidgetItem *parent);
   // The rewind question; false for No, raises the abort error for Cancel.
   bool AskRewind(bool downward);
+  // Found-list mode, downward or through sub-items: before node is searched, the scopes start
+  // the work of the items after it (in pre-order below FAheadBound, access not tested: an item
+  // the walk skips is dropped when it gets past) and take node's own.
+  void ReadAhead(QTreeWidgetItem *node);
+  // The cursor of reading ahead: each node from FAheadBound down to the last one started,
+  // as (parent, index of the node in it).
+  bool SetAheadCursor(QTreeWidgetItem *node);
+  QTreeWidgetItem *NextAhead();
 
   QTreeWidgetItem *FRoot;
   ISearchHost *FHost;
@@ -58,4 +69,7 @@ class TSearchWalk {
   // The sibling NextSibling or PrevSibling returned last, and its index.
   mutable QTreeWidgetItem *FHintParent = nullptr;
   mutable int FHintIndex = -1;
+  QTreeWidgetItem *FAheadBound = nullptr;  // null: no reading ahead
+  std::deque<QTreeWidgetItem *> FAhead;   // the items started ahead, oldest first
+  std::vector<std::pair<QTreeWidgetItem *, int>> FAheadCursor;
 };

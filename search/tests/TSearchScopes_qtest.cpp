@@ -310,6 +310,82 @@ class TSearchScopesTest : public QObject {
     QCOMPARE(host.Hits()[0].FoundPath, QString::fromLatin1(TTestDocument::ItemPath("B")));
   }
 
+  // A found-list walk reads the next items ahead on the pool: the hits are the ones and in the
+  // order a walk item by item gives, whether the window of reading ahead is filled by notes
+  // (more items than it holds) or bounded by file scans; with nested items, a protected item
+  // the walk skips and a note whose text only a document tells; an abort in the middle keeps
+  // exactly the rows of the items searched so far.
+  void readingAheadKeepsTheWalkOrder() {
+    const QString path = Path("ahead.olv");
+    struct TItem {
+      QString Name;
+      bool Note, Body;
+    };
+    std::vector<TItem> items;  // in pre-order
+    {
+      TTestDocument d(Dll, path);
+      int k = 0;
+      const auto add = [&](const QString &name) {
+        QVERIFY(d.AddItem(name, QStringLiteral("t%1").arg(k)));
+        const bool note = k % 3 == 0;
+        const bool body = k % 5 == 2;
+        const QByteArray text = note ? "the needle" : "nothing";
+        // One note whose text is told only by a document; the others are read ahead.
+        const QByteArray rtf = k == 9 ? "{\\rtf1\\uc0 " + text + "\\u13\\u10 b}" : Rtf(text);
+        QVERIFY(d.AddFile(name, "_~_~_notes.rtf", rtf));
+        QVERIFY(d.AddFile(name, "f.txt", body ? QByteArray("x needle y") : QByteArray("x")));
+        if (name != "T10") items.push_back({name, note, body});
+        ++k;
+      };
+      for (int i = 0; i < 30; ++i) {
+        const QString top = QStringLiteral("T%1").arg(i);
+        add(top);
+        if (i % 4 != 1) continue;
+        add(top + "\\A");
+        add(top + "\\A\\B");
+        add(top + "\\C");
+      }
+      QVERIFY(d.SetItemPassword("T10", "secret"));
+      QVERIFY(d.Finish());
+    }
+    Open(path);
+    QCOMPARE(int(items.size()), 29 + 8 * 3);
+    for (bool files : {false, true}) {
+      for (int abortAfter : {-1, 20}) {
+        TTestHost host(&Dll, Doc);
+        QVERIFY(host.Load(false));
+        host.AbortAfter = abortAfter;
+        host.Answers = {MyTools::ButtonYes};
+        TSearchSettings s;
+        s.Text = "needle";
+        s.Outline = s.FileName = false;
+        s.FileBody = files;
+        if (abortAfter < 0)
+          host.Search(s);
+        else
+          QVERIFY_THROWS_EXCEPTION(EMyLocaleException, host.Search(s));
+        QStringList expected, got;
+        const int searched = abortAfter < 0 ? int(items.size()) : abortAfter;
+        for (int i = 0; i < searched; ++i) {
+          const TItem &item = items[size_t(i)];
+          if (!item.Note && !(files && item.Body)) continue;
+          QString row = QString::fromLatin1(TTestDocument::ItemPath(item.Name));
+          if (item.Note) row += " note";
+          if (files && item.Body) row += " " + QString::fromLatin1(TTestDocument::ItemPath(item.Name)) + "f.txt";
+          expected << row;
+        }
+        for (const __TFoundNode &hit : host.Hits()) {
+          QString row = hit.FoundPath;
+          if (!hit.Ranges.empty()) row += " note";
+          for (const QString &file : hit.Files) row += " " + file;
+          got << row;
+        }
+        QCOMPARE(got, expected);
+        QCOMPARE(host.Visited.size(), searched);
+      }
+    }
+  }
+
   void olvtoolFind() {
     const QString outside = Path("far.txt");
     {
