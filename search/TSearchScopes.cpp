@@ -7,6 +7,10 @@
 #include <deque>
 #include <future>
 #include <memory>
+#include <mutex>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "EMyLocaleException.h"
 #include "FindTextInFile.h"
@@ -49,6 +53,20 @@ int32_t VSKCALL ScanChunkAhead(const void *data, int32_t size, void *context) {
   auto *scan = static_cast<TAheadScan *>(context);
   if (scan->Cancel->load(std::memory_order_relaxed)) return 0;
   return ScanChunk(data, size, scan->Scan);
+}
+
+// The engine takes and frees buffers of a few megabytes for every file it hands over, on every
+// thread that reads. Left to itself, the C library gives such memory back to the system at once
+// and takes page faults for it again on the next file, which cost a search of large documents
+// more time than unpacking: the process keeps up to a few such buffers for reuse instead.
+void KeepBuffersForReuse() {
+#if defined(__GLIBC__)
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+  });
+#endif
 }
 
 // The window of reading ahead: enough items to keep the pool busy while the walk takes one,
@@ -101,6 +119,7 @@ TSearchScopes::TSearchScopes(const TVSK_DllWrapper *dll, vsk_handle document,
                              const TSearchSettings *settings)
     : FDll(dll), FDocument(document), FSettings(settings) {
   FScratch.setUndoRedoEnabled(false);
+  KeepBuffersForReuse();
   FPool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
 }
 
