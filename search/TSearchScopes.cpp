@@ -85,7 +85,8 @@ struct TSearchScopes::TAheadNote {
   QByteArray Data;
   std::shared_ptr<std::atomic<bool>> Cancel;
   QString Text;
-  bool Ready = false;
+  bool Ready = false;  // Text is the note's displayed text, and Found has its matches
+  __TFoundNode Found;
   std::promise<void> Done;
   bool Submitted = false;  // known to the calling thread only
 };
@@ -157,8 +158,11 @@ bool TSearchScopes::_find_vsk_textfile(const QString &itemPath, __TFoundNode &hi
     const std::shared_ptr<TAheadNote> note = std::move(ahead->Note);
     if (note->Ready) {
       FNoteText.swap(note->Text);
-      return FindInText(FNoteText,
-                        FSettings->Downward() ? 0 : static_cast<int>(FNoteText.size()), hit);
+      if (!note->Found.Ranges.empty()) {
+        hit.Ranges.insert(hit.Ranges.end(), note->Found.Ranges.begin(), note->Found.Ranges.end());
+        hit.CurrentRange = note->Found.CurrentRange;
+      }
+      return !hit.Ranges.empty();
     }
   }
   const QByteArray folder = itemPath.toUtf8();
@@ -189,22 +193,23 @@ bool TSearchScopes::_find_vsk_textfile(const QString &itemPath, __TFoundNode &hi
                     hit);
 }
 
-bool TSearchScopes::FindInText(const QString &text, int start, __TFoundNode &hit) const {
-  const QString &what = FSettings->Text;
+bool TSearchScopes::FindInText(const TSearchSettings &settings, const QString &text, int start,
+                               __TFoundNode &hit) {
+  const QString &what = settings.Text;
   if (what.isEmpty() || text.isEmpty()) return !hit.Ranges.empty();
   // Folded once for the whole loop.
-  const bool cs = FSettings->CaseSensitive;
+  const bool cs = settings.CaseSensitive;
   const QString haystack = cs ? text : TSearchText::FoldAscii(text);
   const QString needle = cs ? what : TSearchText::FoldAscii(what);
   const int length = static_cast<int>(needle.size());
-  const bool downward = FSettings->Downward();
+  const bool downward = settings.Downward();
   while (true) {
     const int at = downward ? TSearchText::IndexOf(haystack, needle, start, true)
                             : TSearchText::LastIndexOf(haystack, needle, start, true);
     if (at < 0) break;
     hit.CurrentRange = {at, at + length};
     hit.Ranges.push_back(hit.CurrentRange);
-    if (!FSettings->FoundList) break;
+    if (!settings.FoundList) break;
     start = downward ? at + length : at;
   }
   return !hit.Ranges.empty();
@@ -426,11 +431,15 @@ void TSearchScopes::StartAhead(const QString &itemPath) {
 void TSearchScopes::SubmitNotes() {
   if (FNoteBatch.empty()) return;
   for (const std::shared_ptr<TAheadNote> &note : FNoteBatch) note->Submitted = true;
-  FPool.start([batch = std::move(FNoteBatch)] {
+  FPool.start([batch = std::move(FNoteBatch), settings = *FSettings] {
     for (const std::shared_ptr<TAheadNote> &note : batch) {
       try {
+        note->Text.reserve(note->Data.size());  // a note's text is rarely longer than it
         note->Ready = note->Read && !note->Cancel->load() &&
                       TRtfReader::ReadText(note->Data, note->Text);
+        if (note->Ready)
+          FindInText(settings, note->Text,
+                     settings.Downward() ? 0 : static_cast<int>(note->Text.size()), note->Found);
         note->Data = QByteArray();
       } catch (...) {
         note->Ready = false;  // the calling thread reads it again and meets the fault itself

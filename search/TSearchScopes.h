@@ -41,7 +41,11 @@ class TSearchScopes {
   bool _find_vsk_textfile(const QString &itemPath, __TFoundNode &hit);
   // The loop over a note's displayed text from start: every match in step mode's direction is
   // collected into hit (only the first one in step mode), without overlap.
-  bool FindInText(const QString &text, int start, __TFoundNode &hit) const;
+  bool FindInText(const QString &text, int start, __TFoundNode &hit) const {
+    return FindInText(*FSettings, text, start, hit);
+  }
+  static bool FindInText(const TSearchSettings &settings, const QString &text, int start,
+                         __TFoundNode &hit);
 
   bool SearchFileNames(const QString &itemPath, __TFoundNode &hit);
   bool SearchFileBodies(const QString &itemPath, __TFoundNode &hit);

@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -252,6 +253,46 @@ const std::unordered_map<std::string_view, WordEntry> &Words() {
     return all;
   }();
   return words;
+}
+
+// Words() as an open-addressed table with a hash cheap enough for names of a few letters: the
+// reader looks up every control word of a note, and hashing them the general way cost more
+// than the rest of handling them.
+class TWordTable {
+ public:
+  TWordTable() {
+    for (const auto &[name, entry] : Words()) {
+      size_t i = Hash(name);
+      while (!m_Slots[i].name.empty()) i = (i + 1) & (kSize - 1);
+      m_Slots[i] = {name, entry};
+    }
+  }
+  const WordEntry *Find(std::string_view name) const {
+    if (name.empty()) return nullptr;
+    for (size_t i = Hash(name);; i = (i + 1) & (kSize - 1)) {
+      const Slot &slot = m_Slots[i];
+      if (slot.name.empty()) return nullptr;
+      if (slot.name == name) return &slot.entry;
+    }
+  }
+
+ private:
+  static constexpr size_t kSize = 2048;  // a power of two, several times the number of names
+  static size_t Hash(std::string_view name) {
+    uint32_t h = static_cast<uint32_t>(name.size());
+    for (const char c : name) h = (h * 33) ^ static_cast<unsigned char>(c);
+    return (h ^ (h >> 11)) & (kSize - 1);
+  }
+  struct Slot {
+    std::string_view name;
+    WordEntry entry{};
+  };
+  std::array<Slot, kSize> m_Slots{};
+};
+
+const WordEntry *FindWord(std::string_view name) {
+  static const TWordTable table;
+  return table.Find(name);
 }
 
 // Words that change formats only, and so mean nothing to the displayed text.
@@ -701,16 +742,15 @@ bool TRtfReader::HandleDestination(std::string_view name) {
 void TRtfReader::HandleWord(std::string_view name, bool hasParam, int32_t param) {
   const bool star = m_StarPending;
   m_StarPending = false;
-  const auto &words = Words();
-  const auto it = words.find(name);
-  if (it != words.end() && it->second.word == Word::Destination && HandleDestination(name)) return;
+  const WordEntry *found = FindWord(name);
+  if (found && found->word == Word::Destination && HandleDestination(name)) return;
   if (star) {  // an ignorable destination this reader does not know
     SkipGroup();
     return;
   }
-  if (it == words.end() || it->second.word == Word::Destination) return;
+  if (!found || found->word == Word::Destination) return;
 
-  if (m_TextOnly && IsFormatOnly(it->second.word)) return;
+  if (m_TextOnly && IsFormatOnly(found->word)) return;
 
   State &state = Top();
   QTextCharFormat &chars = state.charFormat;
@@ -719,7 +759,7 @@ void TRtfReader::HandleWord(std::string_view name, bool hasParam, int32_t param)
   const int value = hasParam ? param : 0;
   const double pixels = value / kTwipsPerPixel;
 
-  switch (it->second.word) {
+  switch (found->word) {
     case Word::Rtf:
       if (name == "urtf") m_DocumentCodePage = 65001;
       m_CodePageKnown = false;
@@ -934,7 +974,7 @@ void TRtfReader::HandleWord(std::string_view name, bool hasParam, int32_t param)
       EmitCharacter(u'\t');
       break;
     case Word::Character:
-      EmitCharacter(it->second.character);
+      EmitCharacter(found->character);
       break;
 
     case Word::PictPng:

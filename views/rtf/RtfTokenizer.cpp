@@ -1,5 +1,6 @@
 #include "RtfTokenizer.h"
 
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -19,6 +20,29 @@ struct TStopBytes {
   }
 };
 constexpr TStopBytes kStopBytes;
+
+// Passes over plain bytes eight at a time; stops at or before the first byte that ends a run
+// (the caller goes on byte by byte from there).
+size_t SkipPlainBytes(const char *data, size_t pos, size_t size) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  // The high bit of each byte of x equal to c; a false mark can only follow a true one.
+  const auto marks = [](uint64_t x, unsigned char c) {
+    const uint64_t y = x ^ (kOnes * c);
+    return (y - kOnes) & ~y & kHighs;
+  };
+  while (pos + 8 <= size) {
+    uint64_t x;
+    std::memcpy(&x, data + pos, 8);
+    const uint64_t m = marks(x, '{') | marks(x, '}') | marks(x, '\\') | marks(x, '\r') |
+                       marks(x, '\n') | marks(x, 0);
+    if (m != 0) return pos + static_cast<size_t>(__builtin_ctzll(m) / 8);
+    pos += 8;
+  }
+#endif
+  return pos;
+}
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -50,6 +74,7 @@ TRtfTokenizer::Token TRtfTokenizer::Next() {
       default: {
         const size_t start = m_Pos;
         const char *data = m_Data.data();
+        m_Pos = SkipPlainBytes(data, m_Pos, size);
         while (m_Pos < size && !kStopBytes.stop[static_cast<unsigned char>(data[m_Pos])]) ++m_Pos;
         return {Kind::Text, m_Data.substr(start, m_Pos - start), 0, false};
       }
