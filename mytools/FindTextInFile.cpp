@@ -73,6 +73,38 @@ const char *FindFolded(const char *data, size_t size, const QByteArray &needle) 
   return nullptr;
 }
 
+// The first place in [data, data + size) where needle matches byte for byte, or null: the same
+// filter on the first and last byte as above, which passes over text several times faster than
+// memmem does.
+const char *FindExact(const char *data, size_t size, const char *needle, size_t length) {
+  if (length == 0 || length > size) return nullptr;
+  const unsigned char first = static_cast<unsigned char>(needle[0]);
+  const unsigned char last = static_cast<unsigned char>(needle[length - 1]);
+  const size_t starts = size - length + 1;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i firstVec = _mm_set1_epi8(static_cast<char>(first));
+  const __m128i lastVec = _mm_set1_epi8(static_cast<char>(last));
+  for (; i + 16 <= starts; i += 16) {
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i + length - 1));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi8(head, firstVec), _mm_cmpeq_epi8(tail, lastVec))));
+    while (mask != 0) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+      if (std::memcmp(data + at, needle, length) == 0) return data + at;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; i < starts; ++i) {
+    if (static_cast<unsigned char>(data[i]) == first &&
+        std::memcmp(data + i, needle, length) == 0)
+      return data + i;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 namespace MyTools {
@@ -100,8 +132,8 @@ std::int32_t FindTextInFile(const QString &path, const QByteArray &text, bool ca
     const std::int32_t want = std::min(ScanStep, size - offset);
     file.read(buffer.get() + kept, want);
     const size_t filled = static_cast<size_t>(kept + want);
-    const void *hit = caseSensitive ? ::memmem(buffer.get(), filled, needle.constData(),
-                                               static_cast<size_t>(length))
+    const void *hit = caseSensitive ? FindExact(buffer.get(), filled, needle.constData(),
+                                                static_cast<size_t>(length))
                                     : FindFolded(buffer.get(), filled, needle);
     if (hit)
       return bufferStart + static_cast<std::int32_t>(static_cast<const char *>(hit) - buffer.get());
@@ -117,8 +149,7 @@ std::int32_t FindTextInFile(const QString &path, const QByteArray &text, bool ca
 const char *FindBytes(const char *data, size_t size, const QByteArray &needle, bool caseSensitive) {
   if (needle.isEmpty() || static_cast<size_t>(needle.size()) > size) return nullptr;
   if (caseSensitive)
-    return static_cast<const char *>(
-        ::memmem(data, size, needle.constData(), static_cast<size_t>(needle.size())));
+    return FindExact(data, size, needle.constData(), static_cast<size_t>(needle.size()));
   return FindFolded(data, size, needle);
 }
 

@@ -66,6 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
                  false, -1},
         FindCase{"FoldingKeepsPunctuation", "[@]`{", "{@}`[", false, -1},
         FindCase{"OverlappingPrefix", "aaab", "aab", true, 1},
+        // Places where only the first and last byte match are passed over, in the same block of
+        // sixteen as the match.
+        FindCase{"FirstAndLastByteOnly", Filler(3) + "NEabcE" + "NEEDLE" + Filler(30), "NEEDLE",
+                 true, 9},
+        FindCase{"OneByte", Filler(40) + "Q", "Q", true, 40},
         FindCase{"AcrossTheReadStep", Filler(Step - 2) + "NEEDLE" + Filler(10), "needle", false,
                  Step - 2},
         FindCase{"JustAfterTheReadStep", Filler(Step) + "NEEDLE", "NEEDLE", true, Step},
