@@ -57,8 +57,9 @@ int32_t VSKCALL ScanChunkAhead(const void *data, int32_t size, void *context) {
 
 // The engine takes and frees buffers of a few megabytes for every file it hands over, on every
 // thread that reads. Left to itself, the C library gives such memory back to the system at once
-// and takes page faults for it again on the next file, which cost a search of large documents
-// more time than unpacking: the process keeps up to a few such buffers for reuse instead.
+// and faults it in again for the next file, which cost a search of a large document a good part
+// of its time. From the first search on, the process keeps up to a few such buffers for reuse
+// instead (it stays the process's setting).
 void KeepBuffersForReuse() {
 #if defined(__GLIBC__)
   static std::once_flag once;

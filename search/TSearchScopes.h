@@ -23,9 +23,9 @@ class TVSK_DllWrapper;
 // hands them over, chunk by chunk, without a copy on disk.
 class TSearchScopes {
  public:
-  ~TSearchScopes();
   // None of the pointers is owned; they outlive this object.
   TSearchScopes(const TVSK_DllWrapper *dll, vsk_handle document, const TSearchSettings *settings);
+  ~TSearchScopes();
   TSearchScopes(const TSearchScopes &) = delete;
   TSearchScopes &operator=(const TSearchScopes &) = delete;
 
@@ -72,7 +72,6 @@ class TSearchScopes {
   // The oldest item started ahead becomes the current one, until the next call or EndItem.
   void TakeAhead();
   void EndItem();
-  int AheadCount() const { return static_cast<int>(FAhead.size()); }
 
  private:
   struct TAheadNote;
