@@ -4,10 +4,11 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 // A running main window as seen through the instance channel: its window class, its process
 // and the socket it listens on.
@@ -37,7 +38,8 @@ class TInstanceHost {
 
 // The questions running viewer (and editor) windows ask one another about open documents.
 // Every main window listens on a local socket named after its window class and process id, in
-// a runtime folder only its user can enter. A request is answered synchronously: while one
+// a runtime folder only its user can enter (plain Unix-domain sockets: the channel needs no
+// network library at start-up). A request is answered synchronously: while one
 // waits for an answer, it serves only the requests that reach its own socket, never other
 // pending events, and refuses close and open requests meanwhile.
 class TInstanceChannel : public QObject {
@@ -98,14 +100,24 @@ class TInstanceChannel : public QObject {
   TAnswer Answer(int message, int wParam, const QString &text);
 
  private:
-  void OnNewConnection();
-  void ServeSocket(QLocalSocket *socket);
+  // One asker's connection: what has arrived of its request so far.
+  struct TConnection;
+
+  void AcceptPending();
+  // Reads what has arrived; answers and closes the connection once the request is whole or
+  // cannot be read. True when the connection is done with.
+  bool ServeConnection(TConnection &connection);
+  void ServeReadable();
+  void Serve(TConnection *connection);
   // Serves requests that reached this window while it waits for an answer of its own.
   void ServeWhileWaiting();
+  void StopListening();
 
   TInstanceHost *FHost;
   QString FWindowClass;
   TPeerWindow FSelf;
-  QLocalServer *FServer = nullptr;
+  int FServer = -1;  // the listening socket
+  QSocketNotifier *FServerNotifier = nullptr;
+  std::vector<std::unique_ptr<TConnection>> FConnections;
   int FWaiting = 0;  // depth of Send calls waiting for an answer
 };
