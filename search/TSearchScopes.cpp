@@ -73,6 +73,8 @@ void KeepBuffersForReuse() {
 // The window of reading ahead: enough items to keep the pool busy while the walk takes one,
 // few enough that an abort wastes little.
 constexpr int MaxAheadItems = 32;
+// Notes held ahead, counted as read and as text: a few large notes fill the window alone.
+constexpr qint64 MaxAheadNoteBytes = 64 << 20;
 constexpr int AheadScansPerThread = 3;
 // Notes are read in runs of this many per task: one task each would cost more in handing work
 // over between threads than reading a short note does.
@@ -104,6 +106,7 @@ struct TSearchScopes::TAhead {
   std::shared_ptr<std::atomic<bool>> Cancel = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<TAheadNote> Note;  // null: not read ahead
   std::future<void> NoteDone;
+  qint64 NoteBytes = 0;
   // The item's files, listed ahead when its folder was open; their contents are being scanned
   // when the body scope is on.
   bool Listed = false;
@@ -360,7 +363,8 @@ bool TSearchScopes::CanReadAhead() const {
 
 bool TSearchScopes::AheadRoom() const {
   return static_cast<int>(FAhead.size()) < MaxAheadItems &&
-         FAheadScans < AheadScansPerThread * FPool.maxThreadCount();
+         FAheadScans < AheadScansPerThread * FPool.maxThreadCount() &&
+         FAheadNoteBytes < MaxAheadNoteBytes;
 }
 
 void TSearchScopes::StartAhead(const QString &itemPath) {
@@ -383,6 +387,8 @@ void TSearchScopes::StartAhead(const QString &itemPath) {
           FDll->vsk_get_file(FDocument, (folder + NotesFileName).constData(), 0);
       note->Read = file != 0 && !TItemText::IsLinkedFile(FDll, file) && ReadFile(file, note->Data);
     }
+    ahead->NoteBytes = 3 * static_cast<qint64>(note->Data.size());
+    FAheadNoteBytes += ahead->NoteBytes;
     ahead->Note = note;
     ahead->NoteDone = note->Done.get_future();
     FNoteBatch.push_back(std::move(note));
@@ -453,8 +459,13 @@ void TSearchScopes::SubmitNotes() {
 
 void TSearchScopes::DropOldestAhead() {
   if (FAhead.empty()) return;
-  for (const TAheadFile &file : FAhead.front()->Files) FAheadScans -= file.Linked ? 0 : 1;
+  Uncount(*FAhead.front());
   FAhead.pop_front();
+}
+
+void TSearchScopes::Uncount(const TAhead &ahead) {
+  for (const TAheadFile &file : ahead.Files) FAheadScans -= file.Linked ? 0 : 1;
+  FAheadNoteBytes -= ahead.NoteBytes;
 }
 
 void TSearchScopes::DropAhead() {
@@ -467,7 +478,7 @@ void TSearchScopes::TakeAhead() {
   if (FAhead.empty()) return;
   // The notes not handed to the pool yet go now: the walk is about to need the first of them.
   if (FAhead.front()->Note && !FAhead.front()->Note->Submitted) SubmitNotes();
-  for (const TAheadFile &file : FAhead.front()->Files) FAheadScans -= file.Linked ? 0 : 1;
+  Uncount(*FAhead.front());
   FCurrent = std::move(FAhead.front());
   FAhead.pop_front();
 }

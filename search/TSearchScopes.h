@@ -63,7 +63,8 @@ class TSearchScopes {
   // call on the calling thread, so errors show where and as they always do.
   // Whether this engine and machine can read ahead at all.
   bool CanReadAhead() const;
-  // Whether another item may be started (the window is bounded in items and in file scans).
+  // Whether another item may be started (the window is bounded in items, in file scans and in
+  // the size of the notes).
   bool AheadRoom() const;
   void StartAhead(const QString &itemPath);
   // Drops the oldest item started ahead, or all of them (their scans are told to stop).
@@ -81,6 +82,8 @@ class TSearchScopes {
   // The item's files as the file scopes see them; false when the folder cannot be listed.
   bool ListFiles(const QString &itemPath, TFindEntries &entries, bool quiet = false);
   void SubmitNotes();
+  // Takes the item's scans and note out of the window's counts.
+  void Uncount(const TAhead &ahead);
   // The current item's work started ahead for itemPath, or null.
   TAhead *Current(const QString &itemPath) const;
   bool ReadFile(vsk_handle file, QByteArray &data) const;
@@ -98,6 +101,7 @@ class TSearchScopes {
   // Notes started ahead but not yet handed to the pool, in the walk's order.
   std::vector<std::shared_ptr<TAheadNote>> FNoteBatch;
   int FAheadScans = 0;  // file scans of the items in FAhead
+  qint64 FAheadNoteBytes = 0;  // the memory their notes take, roughly
   // Scans file contents, as many at once as the machine has cores. Declared last: destroyed
   // first, it waits for its scans while the rest of this object still stands.
   QThreadPool FPool;
