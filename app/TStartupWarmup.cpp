@@ -11,10 +11,11 @@
 #include <climits>
 #include <string>
 
-#include <QFile>
 
 #include "TCommandLine.h"
 #include "TEngineStartup.h"
+#include "TOutlinePreload.h"
+#include "TVSK_DllWrapper.h"
 
 namespace {
 
@@ -32,12 +33,15 @@ std::string ProgramFolder() {
 
 TStartupWarmup::TStartupWarmup(const QStringList &parameters) {
   const TCommandLine line = TCommandLine::Parse(parameters);
-  if (line.mode == TCommandLine::ViewMode && !line.documentPath.isEmpty())
-    FDocument = QFile::encodeName(line.documentPath);
+  if (line.mode == TCommandLine::ViewMode && !line.documentPath.isEmpty()) {
+    FDocument = line.documentPath;
+    TOutlinePreload::Announce(FDocument);
+  }
   try {
     FThread = std::thread([this] { Run(); });
   } catch (...) {
     // No thread: the start-up simply does the work itself.
+    if (!FDocument.isEmpty()) TOutlinePreload::Prepare(nullptr);
   }
 }
 
@@ -60,6 +64,10 @@ void TStartupWarmup::ApplicationReady() {
 TStartupWarmup::~TStartupWarmup() {
   if (FQtThread.joinable()) FQtThread.join();
   if (FThread.joinable()) FThread.join();
+  if (std::optional<TOutlinePreload::TPrepared> left = TOutlinePreload::Take();
+      left && left->Document != 0 && FDll)
+    FDll->vsk_close(left->Document);
+  FDll.reset();
   if (FEngine) ::dlclose(FEngine);
 }
 
@@ -68,10 +76,14 @@ void TStartupWarmup::Run() {
   const std::string folder = ProgramFolder();
   if (!folder.empty())
     FEngine = ::dlopen((folder + TEngineStartup::EngineFileName).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!FEngine || FDocument.isEmpty()) return;
-  // Opens and closes the document read-only, asking no password; its answer does not matter,
-  // and the engine keeps its last error per thread.
-  using TCheckFile = int32_t (*)(const char *);
-  if (const auto check = reinterpret_cast<TCheckFile>(::dlsym(FEngine, "_vsk_checkfile")))
-    (void)check(FDocument.constData());
+  if (FDocument.isEmpty()) return;
+  if (FEngine) {
+    try {
+      FDll = std::make_unique<TVSK_DllWrapper>(folder + TEngineStartup::EngineFileName);
+    } catch (...) {
+      // The outline then finds no preparation and opens the document itself.
+    }
+  }
+  // The engine keeps its last error per thread: a failure here leaves the viewer's untouched.
+  TOutlinePreload::Prepare(FDll.get());
 }

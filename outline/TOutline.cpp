@@ -14,6 +14,7 @@
 #include "TFindEntries.h"
 #include "TMyTreeView.h"
 #include "TNodeData.h"
+#include "TOutlinePreload.h"
 #include "TVSK_DllWrapper.h"
 #include "TextUtils.h"
 #include "__TViewerOptions.h"
@@ -25,10 +26,6 @@ namespace {
 
 // A name that cannot be one step of an item path: loading does not descend into it, since its
 // path would name another folder (an empty step, or several steps at once).
-bool IsPathStep(const QString &name) {
-  return !name.isEmpty() && !name.contains(QLatin1Char('\\'));
-}
-
 QTreeWidgetItem *ChildAt(QTreeWidget *tree, QTreeWidgetItem *parent, int index) {
   return parent ? parent->child(index) : tree->topLevelItem(index);
 }
@@ -111,6 +108,10 @@ bool TOutline::IsNotesFile(const QString &name) {
   return StartsWithAscii(name, notes);
 }
 
+bool TOutline::IsPathStep(const QString &name) {
+  return !name.isEmpty() && !name.contains(QLatin1Char('\\'));
+}
+
 bool TOutline::OpenDocument(const QString &givenPath) {
   // A folder or anything else that is not a file is refused before the open document is closed.
   if (givenPath.isEmpty() || !QFileInfo(givenPath).isFile()) {
@@ -119,7 +120,7 @@ bool TOutline::OpenDocument(const QString &givenPath) {
   }
   // One spelling of a document's path everywhere (history, caption, other viewers' questions),
   // whatever the working folder was when it was named.
-  const QString path = QDir::cleanPath(QFileInfo(givenPath).absoluteFilePath());
+  const QString path = TOutlinePreload::CanonicalPath(givenPath);
   if (FHost) {
     const IOutlineHost::TOtherHolders holders = FHost->FindOtherHolders(path);
     if (holders.Unshared) {
@@ -135,7 +136,18 @@ bool TOutline::OpenDocument(const QString &givenPath) {
   const int32_t position = FHost ? FHost->ReadPackageInfo(path) : 0;
   if (FDll) {
     vsk_password_callback callback = FHost ? FHost->PasswordCallback() : &PasswordCallback;
-    FDocument = FDll->vsk_open_ex(path.toUtf8().constData(), VSK_MODE_READONLY, callback, position);
+    // A preparation made at start-up serves only the same document opened the same way.
+    if (std::optional<TOutlinePreload::TPrepared> prepared = TOutlinePreload::Take()) {
+      if (prepared->Document != 0 && prepared->Path == path && position == 0 &&
+          callback == &PasswordCallback) {
+        FDocument = prepared->Document;
+        FPreparedFolders = std::move(prepared->Folders);
+      } else if (prepared->Document != 0) {
+        FDll->vsk_close(prepared->Document);
+      }
+    }
+    if (FDocument == 0)
+      FDocument = FDll->vsk_open_ex(path.toUtf8().constData(), VSK_MODE_READONLY, callback, position);
   }
   if (FDocument == 0) {
     if (FHost) FHost->ClearPackageInfo();
@@ -168,6 +180,7 @@ void TOutline::CloseDocument() {
   if (FOptions && !FDocumentPath.isEmpty())
     FOptions->AddDocHistory(FDocumentPath, ItemPath(FTree->currentItem()));
   FDocumentPath.clear();
+  FPreparedFolders.clear();
   if (FHost) FHost->ResetPanes();
   FTree->setCurrentItem(nullptr);
   DeleteNodes(nullptr);
@@ -197,7 +210,9 @@ bool TOutline::LoadItems(QTreeWidgetItem *node) {
   DeleteNodes(node);
   const QByteArray path = ItemPath(node).toUtf8();
   if (FDll->vsk_get_folder(FDocument, path.constData(), 0) == 0) return false;
-  return LoadSubtree(node, path, showRemoved);
+  const bool loaded = LoadSubtree(node, path, showRemoved);
+  FPreparedFolders.clear();  // later loads ask the engine afresh
+  return loaded;
 }
 
 bool TOutline::LoadChildren(QTreeWidgetItem *parent, const QString &folderPath) {
@@ -223,8 +238,13 @@ bool TOutline::LoadSubtree(QTreeWidgetItem *parent, const QByteArray &folderPath
     auto frame = std::make_unique<TFrame>();
     frame->node = node;
     frame->path = std::move(path);
-    if (FDll->EnumFolders(FDocument, frame->path.constData(), &frame->entries, true, 0) < 0)
+    if (const auto prepared = FPreparedFolders.find(frame->path); prepared != FPreparedFolders.end()) {
+      frame->entries.FolderNames = std::move(prepared->second->FolderNames);
+      frame->entries.FolderHints = std::move(prepared->second->FolderHints);
+      FPreparedFolders.erase(prepared);
+    } else if (FDll->EnumFolders(FDocument, frame->path.constData(), &frame->entries, true, 0) < 0) {
       return false;
+    }
     stack.push_back(std::move(frame));
     return true;
   };

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <map>
+#include <memory>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "TFindEntries.h"
 #include "vsk/vsk.h"
 
 class IOutlineHost;
@@ -56,6 +59,8 @@ class TOutline {
   // is set: whether it is set, and whether name is such a name.
   bool ShowsNotesFile() const;
   static bool IsNotesFile(const QString &name);
+  // Whether a folder name can be a step of an engine path (it holds no separator).
+  static bool IsPathStep(const QString &name);
   // Shows the engine's last failure text; false when there was none.
   bool ShowEngineError() const;
 
@@ -90,6 +95,8 @@ class TOutline {
   IOutlineHost *FHost;
   TVSK_DllWrapper *FDll = nullptr;
   vsk_handle FDocument = 0;
+  // The folders a start-up preparation listed, used once by the first load of the document.
+  std::map<QByteArray, std::unique_ptr<TFindEntries>> FPreparedFolders;
   QString FDocumentPath;
   std::vector<std::unique_ptr<TAutoRemoveFile>> FDocTempFiles;
 

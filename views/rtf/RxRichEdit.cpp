@@ -150,6 +150,7 @@ void TRxRichEdit::DetectLinks(QTextDocument *document) {
   link.setProperty(kDetectedLinkProperty, true);
   for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
     const QString text = block.text();
+    if (text.isEmpty()) continue;  // nothing to find; the pattern is built on first real use
     QRegularExpressionMatchIterator matches = LinkPattern().globalMatch(text);
     while (matches.hasNext()) {
       const QRegularExpressionMatch match = matches.next();
