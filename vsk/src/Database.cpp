@@ -6,7 +6,9 @@
 namespace vsk {
 
 Database::Database(const std::string &path, int flags, const char *vfs) : path_(path) {
-  int rc = sqlite3_open_v2(path.c_str(), &db_, flags, vfs);
+  // Every use of a connection runs under the engine's own lock (EntryGuard), so SQLite's lock
+  // per connection would only be taken and released again around every call.
+  int rc = sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, vfs);
   if (rc != SQLITE_OK) {
     std::string detail = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close(db_);
