@@ -1,10 +1,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
-#include <functional>
 #include <memory>
 #include <thread>
 
 #include "IOutlineHost.h"
+#include "OutlineLines.h"
 #include "TMyTreeView.h"
 #include "TOutline.h"
 #include "TOutlinePreload.h"
@@ -16,16 +16,6 @@ namespace {
 
 // A window with the program's own password dialog, which prepared documents serve.
 class TPlainHost : public IOutlineHost {};
-
-QStringList Outline(QTreeWidget *tree) {
-  QStringList lines;
-  std::function<void(QTreeWidgetItem *, int)> walk = [&](QTreeWidgetItem *node, int depth) {
-    lines << QString(depth, ' ') + node->text(0);
-    for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), depth + 1);
-  };
-  for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i), 0);
-  return lines;
-}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "IOutlineHost.h"
+#include "OutlineLines.h"
 #include "MsgBox.h"
 #include "TDlgBox_GetPasswd.h"
 #include "TFindEntries.h"
@@ -49,17 +50,6 @@ class TRecordingHost : public IOutlineHost {
 
 const char *VSKCALL OpenSesame(const char *, const char *, int32_t) {
   return "open sesame";
-}
-
-// Captions of the tree in depth-first order, children indented by one blank per level.
-QStringList Outline(QTreeWidget *tree) {
-  QStringList lines;
-  std::function<void(QTreeWidgetItem *, int)> walk = [&](QTreeWidgetItem *node, int depth) {
-    lines << QString(depth, ' ') + node->text(0);
-    for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), depth + 1);
-  };
-  for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i), 0);
-  return lines;
 }
 
 }  // namespace
