@@ -138,12 +138,15 @@ bool TOutline::OpenDocument(const QString &givenPath) {
     vsk_password_callback callback = FHost ? FHost->PasswordCallback() : &PasswordCallback;
     // A preparation made at start-up serves only the same document opened the same way.
     if (std::optional<TOutlinePreload::TPrepared> prepared = TOutlinePreload::Take()) {
-      if (prepared->Document != 0 && prepared->Path == path && position == 0 &&
+      const bool sameEngine = TOutlinePreload::SameEngine(prepared->Engine, *FDll);
+      if (prepared->Document != 0 && sameEngine && prepared->Path == path && position == 0 &&
           callback == &PasswordCallback) {
         FDocument = prepared->Document;
         FPreparedFolders = std::move(prepared->Folders);
-      } else if (prepared->Document != 0) {
+      } else if (prepared->Document != 0 && sameEngine) {
         FDll->vsk_close(prepared->Document);
+      } else if (prepared->Document != 0) {
+        TOutlinePreload::GiveBack(std::move(*prepared));
       }
     }
     if (FDocument == 0)

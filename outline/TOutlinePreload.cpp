@@ -70,6 +70,7 @@ void TOutlinePreload::Prepare(const TVSK_DllWrapper *dll) {
     prepared.Path = slot.Prepared.Path;
   }
   if (dll) {
+    prepared.Engine = QString::fromStdString(dll->Path());
     Preparing = true;
     prepared.Document = dll->vsk_open_ex(prepared.Path.toUtf8().constData(),
                                          VSK_MODE_READONLY, &Password, 0);
@@ -89,6 +90,19 @@ std::optional<TOutlinePreload::TPrepared> TOutlinePreload::Take() {
   slot.Changed.wait(lock, [&slot] { return slot.State == TState::Done; });
   slot.State = TState::None;
   return std::move(slot.Prepared);
+}
+
+void TOutlinePreload::GiveBack(TPrepared prepared) {
+  TSlot &slot = Slot();
+  std::lock_guard<std::mutex> lock(slot.Lock);
+  slot.Prepared = std::move(prepared);
+  slot.State = TState::Done;
+}
+
+bool TOutlinePreload::SameEngine(const QString &engine, const TVSK_DllWrapper &dll) {
+  const QString canonical = QFileInfo(engine).canonicalFilePath();
+  return !canonical.isEmpty() &&
+         canonical == QFileInfo(QString::fromStdString(dll.Path())).canonicalFilePath();
 }
 
 const char *VSKCALL TOutlinePreload::Password(const char *text, const char *title, int32_t kind) {

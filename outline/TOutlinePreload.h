@@ -22,6 +22,7 @@ class TOutlinePreload {
  public:
   struct TPrepared {
     QString Path;                             // spelt as OpenDocument spells it
+    QString Engine;                           // the engine library the document is open in
     vsk_handle Document = 0;                  // 0 when the open failed
     std::map<QByteArray, std::unique_ptr<TFindEntries>> Folders;  // sub-folders of every folder listed, by engine path
   };
@@ -36,6 +37,11 @@ class TOutlinePreload {
   // The preparation, once it is done (waiting for it); nothing when none was announced or it
   // was taken already.
   static std::optional<TPrepared> Take();
+  // Puts back a preparation taken through another engine library, for the start-up to close.
+  static void GiveBack(TPrepared prepared);
+  // Whether a document prepared with the library at engine may be used through dll: handles
+  // only mean something to the library instance that gave them.
+  static bool SameEngine(const QString &engine, const TVSK_DllWrapper &dll);
   // The password callback of prepared documents.
   static const char *VSKCALL Password(const char *text, const char *title, int32_t kind);
 };

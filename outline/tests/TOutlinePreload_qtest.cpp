@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -29,9 +30,9 @@ class TOutlinePreloadTest : public QObject {
   QString FSample, FOther;
 
   // Prepares path on a thread of its own, as the start-up does.
-  void PrepareOnThread(const QString &path) {
+  void PrepareOnThread(const QString &path, const TVSK_DllWrapper *dll = nullptr) {
     TOutlinePreload::Announce(path);
-    std::thread([this] { TOutlinePreload::Prepare(FDll.get()); }).join();
+    std::thread([this, dll] { TOutlinePreload::Prepare(dll ? dll : FDll.get()); }).join();
   }
 
   QStringList OpenAndList(const QString &path, vsk_handle *document = nullptr) {
@@ -93,6 +94,19 @@ class TOutlinePreloadTest : public QObject {
     QVERIFY(prepared);
     QCOMPARE(prepared->Document, vsk_handle(0));
     QVERIFY(prepared->Folders.empty());
+  }
+
+  // A handle means nothing to another instance of the engine library (a copy elsewhere): the
+  // outline opens the document itself and leaves the preparation for the start-up to close.
+  void OtherEngineIsNotUsed() {
+    const QString copy = FDir.filePath("copy-of-engine.so");
+    QVERIFY(QFile::copy(QStringLiteral(OLV_ENGINE_PATH), copy));
+    TVSK_DllWrapper other(copy.toStdString());
+    PrepareOnThread(FSample, &other);
+    QCOMPARE(OpenAndList(FSample), QStringList({"Last", " Deep", "  Deeper", "Alpha"}));
+    std::optional<TOutlinePreload::TPrepared> left = TOutlinePreload::Take();
+    QVERIFY(left && left->Document != 0);
+    other.vsk_close(left->Document);
   }
 
   void NothingAnnouncedNothingTaken() { QVERIFY(!TOutlinePreload::Take()); }
