@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QPluginLoader>
 
+#include <unistd.h>
+
 #include "IWebBrowserControl.h"
 
 namespace {
@@ -20,11 +22,25 @@ TModuleState &State() {
   return state;
 }
 
+// The web engine's browser processes refuse to start as root with their sandbox on, and that
+// ends the whole program; so it is not started then, and the user learns how to allow it.
+bool SandboxRefusesRoot() {
+  if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) return false;
+  if (qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--no-sandbox")) return false;
+  return !QCoreApplication::arguments().contains(QStringLiteral("--no-sandbox"));
+}
+
 }  // namespace
 
 IWebBrowserControlFactory *TWebEngineModule::Factory() {
   TModuleState &state = State();
   if (state.factory || state.loader) return state.factory;
+  if (SandboxRefusesRoot()) {
+    state.error = QStringLiteral(
+        "the web engine does not run as root with its sandbox on; to allow it, start the "
+        "viewer with QTWEBENGINE_DISABLE_SANDBOX=1 set");
+    return nullptr;
+  }
   const QString folder =
       state.folder.isEmpty() ? QCoreApplication::applicationDirPath() : state.folder;
   // Never deleted: unloading the web engine is not supported.
