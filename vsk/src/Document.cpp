@@ -401,11 +401,16 @@ int64_t Document::find(std::string_view path, std::optional<EntryKind> kind, boo
   return id;
 }
 
-Entry Document::entry(int64_t id) {
-  Statement &s = sql("SELECT parent, kind, name, hint, sealed, attr, appattr, ctime, mtime, size, method, level, "
-                     "extras FROM entries WHERE id=?1");
-  s.bind(1, id);
-  if (!s.step()) notFound("#" + std::to_string(id));
+namespace {
+
+// The columns of an entry as entryFromRow reads them.
+#define VSK_ENTRY_COLUMNS \
+  "parent, kind, name, hint, sealed, attr, appattr, ctime, mtime, size, method, level, extras"
+constexpr int kEntryColumnCount = 13;
+
+}  // namespace
+
+Entry Document::entryFromRow(int64_t id, const Statement &s) {
   Entry e;
   e.id = id;
   e.parent = s.int64(0);
@@ -420,6 +425,13 @@ Entry Document::entry(int64_t id) {
   e.level = static_cast<int>(s.int64(11));
   e.extras = decodeExtras(s.blob(12), s.size(12));
   return e;
+}
+
+Entry Document::entry(int64_t id) {
+  Statement &s = sql("SELECT " VSK_ENTRY_COLUMNS " FROM entries WHERE id=?1");
+  s.bind(1, id);
+  if (!s.step()) notFound("#" + std::to_string(id));
+  return entryFromRow(id, s);
 }
 
 std::string Document::pathOf(int64_t id) {
@@ -460,23 +472,13 @@ std::vector<ChildInfo> Document::children(int64_t folder) {
 
 std::vector<FileInfo> Document::files(int64_t folder) {
   std::vector<FileInfo> list;
-  Statement &s = sql(
-      "SELECT e.id, e.name, e.hint, e.sealed, e.attr, e.appattr, e.ctime, e.mtime, e.size, e.method, "
-      "e.level, (SELECT total(length(c.data)) FROM chunks c WHERE c.file=e.id) FROM entries e "
-      "WHERE e.parent=?1 AND e.kind=1 AND e.id<>1 ORDER BY e.ordinal");
+  Statement &s = sql("SELECT " VSK_ENTRY_COLUMNS ", id, (SELECT total(length(c.data)) FROM chunks c "
+                     "WHERE c.file=entries.id) FROM entries WHERE parent=?1 AND kind=1 AND id<>1 ORDER BY ordinal");
   s.bind(1, folder);
   while (s.step()) {
     FileInfo file;
-    file.id = s.int64(0);
-    decodeNames(file.id, folder, static_cast<int64_t>(EntryKind::File), s, 1, file.name, file.hint);
-    file.attr = static_cast<int32_t>(s.int64(4));
-    file.appAttr = static_cast<int32_t>(s.int64(5));
-    file.created = s.int64(6);
-    file.modified = s.int64(7);
-    file.size = s.int64(8);
-    file.method = static_cast<int>(s.int64(9));
-    file.level = static_cast<int>(s.int64(10));
-    file.packed = s.int64(11);
+    static_cast<Entry &>(file) = entryFromRow(s.int64(kEntryColumnCount), s);
+    file.packed = s.int64(kEntryColumnCount + 1);
     list.push_back(std::move(file));
   }
   return list;

@@ -47,19 +47,9 @@ struct ChildInfo {
   int32_t attr;
 };
 
-// What a folder's file listing reports of one file.
-struct FileInfo {
-  int64_t id = 0;
-  std::string name;
-  std::string hint;
-  int32_t attr = 0;
-  int32_t appAttr = 0;
-  int64_t created = 0;
-  int64_t modified = 0;
-  int64_t size = 0;
+// What a folder's file listing reports of one file: its entry and its packed size.
+struct FileInfo : Entry {
   int64_t packed = 0;
-  int method = 0;
-  int level = 0;
 };
 
 // One open document. Writable documents keep their changes in one SQLite transaction that
@@ -169,6 +159,8 @@ class Document {
   // Name and hint of entry id from row (columns name, hint, sealed from nameColumn on); under a
   // document password checks the seal against the entry's place and its lookup token. A name
   // that is not a valid name is "damaged".
+  // The entry id from a row of kEntryColumns (in that order, from column 0).
+  Entry entryFromRow(int64_t id, const Statement &row);
   void decodeNames(int64_t id, int64_t parent, int64_t kind, const Statement &row, int nameColumn, std::string &name,
                    std::string &hint);
   void writeNames(int64_t id, std::string_view name, std::string_view hint);
