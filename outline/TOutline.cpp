@@ -24,8 +24,6 @@ using MyTools::StartsWithAscii;
 
 namespace {
 
-// A name that cannot be one step of an item path: loading does not descend into it, since its
-// path would name another folder (an empty step, or several steps at once).
 QTreeWidgetItem *ChildAt(QTreeWidget *tree, QTreeWidgetItem *parent, int index) {
   return parent ? parent->child(index) : tree->topLevelItem(index);
 }
@@ -137,18 +135,8 @@ bool TOutline::OpenDocument(const QString &givenPath) {
   if (FDll) {
     vsk_password_callback callback = FHost ? FHost->PasswordCallback() : &PasswordCallback;
     // A preparation made at start-up serves only the same document opened the same way.
-    if (std::optional<TOutlinePreload::TPrepared> prepared = TOutlinePreload::Take()) {
-      const bool sameEngine = TOutlinePreload::SameEngine(prepared->Engine, *FDll);
-      if (prepared->Document != 0 && sameEngine && prepared->Path == path && position == 0 &&
-          callback == &PasswordCallback) {
-        FDocument = prepared->Document;
-        FPreparedFolders = std::move(prepared->Folders);
-      } else if (prepared->Document != 0 && sameEngine) {
-        FDll->vsk_close(prepared->Document);
-      } else if (prepared->Document != 0) {
-        TOutlinePreload::GiveBack(std::move(*prepared));
-      }
-    }
+    FDocument = TOutlinePreload::TakeFor(path, *FDll, position == 0 && callback == &PasswordCallback,
+                                         FPreparedFolders);
     if (FDocument == 0)
       FDocument = FDll->vsk_open_ex(path.toUtf8().constData(), VSK_MODE_READONLY, callback, position);
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TFindEntries.h"
+#include "TOutlinePreload.h"
 #include "vsk/vsk.h"
 
 class IOutlineHost;
@@ -59,7 +60,8 @@ class TOutline {
   // is set: whether it is set, and whether name is such a name.
   bool ShowsNotesFile() const;
   static bool IsNotesFile(const QString &name);
-  // Whether a folder name can be a step of an engine path (it holds no separator).
+  // Whether a folder name can be one step of an engine path: loading does not descend into a
+  // name that is not, since its path would name another folder (an empty step, or several).
   static bool IsPathStep(const QString &name);
   // Shows the engine's last failure text; false when there was none.
   bool ShowEngineError() const;
@@ -96,7 +98,7 @@ class TOutline {
   TVSK_DllWrapper *FDll = nullptr;
   vsk_handle FDocument = 0;
   // The folders a start-up preparation listed, used once by the first load of the document.
-  std::map<QByteArray, std::unique_ptr<TFindEntries>> FPreparedFolders;
+  TOutlinePreload::TFolders FPreparedFolders;
   QString FDocumentPath;
   std::vector<std::unique_ptr<TAutoRemoveFile>> FDocTempFiles;
 

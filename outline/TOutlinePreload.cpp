@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -31,7 +30,7 @@ TSlot &Slot() {
 thread_local bool Preparing = false;
 
 void ListFolders(const TVSK_DllWrapper &dll, vsk_handle document,
-                 std::map<QByteArray, std::unique_ptr<TFindEntries>> &folders) {
+                 TOutlinePreload::TFolders &folders) {
   // The same descent as the outline's load; a folder that cannot be listed here (one that
   // needs a password) is left out, and so is what lies below it.
   std::vector<QByteArray> pending{QByteArray(TOutline::RootPath)};
@@ -72,8 +71,8 @@ void TOutlinePreload::Prepare(const TVSK_DllWrapper *dll) {
   if (dll) {
     prepared.Engine = QString::fromStdString(dll->Path());
     Preparing = true;
-    prepared.Document = dll->vsk_open_ex(prepared.Path.toUtf8().constData(),
-                                         VSK_MODE_READONLY, &Password, 0);
+    prepared.Document =
+        dll->vsk_open_ex(prepared.Path.toUtf8().constData(), VSK_MODE_READONLY, &Password, 0);
     if (prepared.Document != 0) ListFolders(*dll, prepared.Document, prepared.Folders);
     Preparing = false;
   }
@@ -92,17 +91,26 @@ std::optional<TOutlinePreload::TPrepared> TOutlinePreload::Take() {
   return std::move(slot.Prepared);
 }
 
-void TOutlinePreload::GiveBack(TPrepared prepared) {
-  TSlot &slot = Slot();
-  std::lock_guard<std::mutex> lock(slot.Lock);
-  slot.Prepared = std::move(prepared);
-  slot.State = TState::Done;
-}
-
-bool TOutlinePreload::SameEngine(const QString &engine, const TVSK_DllWrapper &dll) {
-  const QString canonical = QFileInfo(engine).canonicalFilePath();
-  return !canonical.isEmpty() &&
-         canonical == QFileInfo(QString::fromStdString(dll.Path())).canonicalFilePath();
+vsk_handle TOutlinePreload::TakeFor(const QString &path, const TVSK_DllWrapper &dll, bool plainOpen,
+                                    TFolders &folders) {
+  std::optional<TPrepared> prepared = Take();
+  if (!prepared || prepared->Document == 0) return 0;
+  // A handle means something only to the instance of the library that gave it.
+  const QString engine = QFileInfo(prepared->Engine).canonicalFilePath();
+  if (engine.isEmpty() ||
+      engine != QFileInfo(QString::fromStdString(dll.Path())).canonicalFilePath()) {
+    TSlot &slot = Slot();
+    std::lock_guard<std::mutex> lock(slot.Lock);
+    slot.Prepared = std::move(*prepared);
+    slot.State = TState::Done;
+    return 0;
+  }
+  if (prepared->Path != path || !plainOpen) {
+    dll.vsk_close(prepared->Document);
+    return 0;
+  }
+  folders = std::move(prepared->Folders);
+  return prepared->Document;
 }
 
 const char *VSKCALL TOutlinePreload::Password(const char *text, const char *title, int32_t kind) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <map>
 #include <memory>
-#include <QString>
 #include <optional>
 
 #include "TFindEntries.h"
@@ -20,11 +20,13 @@ class TVSK_DllWrapper;
 // password is left for the outline to open or list itself.
 class TOutlinePreload {
  public:
+  // The sub-folders of every folder listed, by engine path.
+  using TFolders = std::map<QByteArray, std::unique_ptr<TFindEntries>>;
   struct TPrepared {
-    QString Path;                             // spelt as OpenDocument spells it
-    QString Engine;                           // the engine library the document is open in
-    vsk_handle Document = 0;                  // 0 when the open failed
-    std::map<QByteArray, std::unique_ptr<TFindEntries>> Folders;  // sub-folders of every folder listed, by engine path
+    QString Path;             // spelt as OpenDocument spells it
+    QString Engine;           // the engine library the document is open in
+    vsk_handle Document = 0;  // 0 when the open failed
+    TFolders Folders;
   };
 
   // The spelling of a document's path that OpenDocument uses.
@@ -37,11 +39,12 @@ class TOutlinePreload {
   // The preparation, once it is done (waiting for it); nothing when none was announced or it
   // was taken already.
   static std::optional<TPrepared> Take();
-  // Puts back a preparation taken through another engine library, for the start-up to close.
-  static void GiveBack(TPrepared prepared);
-  // Whether a document prepared with the library at engine may be used through dll: handles
-  // only mean something to the library instance that gave them.
-  static bool SameEngine(const QString &engine, const TVSK_DllWrapper &dll);
+  // For an outline about to open path through dll: the prepared document when it is that path
+  // and the open is a plain one (offset 0, the program's own password dialog), its listed
+  // folders moved into folders; else 0, and a preparation of another document is closed (or,
+  // made through another instance of the engine library, left for the start-up to close).
+  static vsk_handle TakeFor(const QString &path, const TVSK_DllWrapper &dll, bool plainOpen,
+                            TFolders &folders);
   // The password callback of prepared documents.
   static const char *VSKCALL Password(const char *text, const char *title, int32_t kind);
 };
