@@ -55,6 +55,21 @@ int32_t VSKCALL ScanChunkAhead(const void *data, int32_t size, void *context) {
   return ScanChunk(data, size, scan->Scan);
 }
 
+// Whether the stored file holds text, read without the engine's lock; cancel (may be null)
+// stops the scan at its next chunk. A damaged file (the engine refuses it) does not match.
+bool ScanUnlocked(const TVSK_DllWrapper *dll, vsk_handle file, const QByteArray &text,
+                  bool caseSensitive, const std::atomic<bool> *cancel = nullptr) {
+  if (text.isEmpty() || (cancel && cancel->load())) return false;
+  TContentScan scan(text, caseSensitive);
+  if (cancel) {
+    TAheadScan context{&scan, cancel};
+    dll->vsk_file_readchunks_unlocked(file, &ScanChunkAhead, &context);
+  } else {
+    dll->vsk_file_readchunks_unlocked(file, &ScanChunk, &scan);
+  }
+  return scan.Found();
+}
+
 // The engine takes and frees buffers of a few megabytes for every file it hands over, on every
 // thread that reads. Left to itself, the C library gives such memory back to the system at once
 // and faults it in again for the next file, which cost a search of a large document a good part
@@ -263,12 +278,8 @@ bool TSearchScopes::SearchFileNames(const QString &itemPath, __TFoundNode &hit) 
 bool TSearchScopes::FileContentMatches(vsk_handle file, const QString &enginePath) const {
   const QByteArray text = FSettings->Text.toUtf8();
   if (text.isEmpty()) return false;
-  if (FDll->Slot(TVSK_DllWrapper::e_vsk_file_readchunks_unlocked)) {
-    TContentScan scan(text, FSettings->CaseSensitive);
-    // A damaged file (the engine refuses it) does not match.
-    FDll->vsk_file_readchunks_unlocked(file, &ScanChunk, &scan);
-    return scan.Found();
-  }
+  if (FDll->Slot(TVSK_DllWrapper::e_vsk_file_readchunks_unlocked))
+    return ScanUnlocked(FDll, file, text, FSettings->CaseSensitive);
   if (FDll->Slot(TVSK_DllWrapper::e_vsk_file_readchunks)) {
     TContentScan scan(text, FSettings->CaseSensitive);
     FDll->vsk_file_readchunks(file, &ScanChunk, &scan);
@@ -412,15 +423,7 @@ void TSearchScopes::StartAhead(const QString &itemPath) {
           const vsk_handle handle = file.File;
           FPool.start([dll, handle, text, caseSensitive, cancel, matched] {
             try {
-              bool found = false;
-              if (!text.isEmpty() && !cancel->load()) {
-                TContentScan scan(text, caseSensitive);
-                TAheadScan context{&scan, cancel.get()};
-                // A damaged file (the engine refuses it) does not match.
-                dll->vsk_file_readchunks_unlocked(handle, &ScanChunkAhead, &context);
-                found = scan.Found();
-              }
-              matched->set_value(found);
+              matched->set_value(ScanUnlocked(dll, handle, text, caseSensitive, cancel.get()));
             } catch (...) {
               matched->set_exception(std::current_exception());
             }
