@@ -837,6 +837,8 @@ const SecretKey &Document::openScope(int64_t id) {
 }
 
 bool Document::isOpened(int64_t folder) {
+  // Most documents protect nothing: then no folder's chain needs reading.
+  if (keys_.empty()) return true;
   for (int64_t id : ancestors(folder))
     if (isProtected(id) && !keys_.isOpen(id)) return false;
   return true;
@@ -859,6 +861,7 @@ std::vector<int64_t> Document::ancestors(int64_t id) {
 
 std::optional<SecretKey> Document::contentKey(int64_t file) {
   std::optional<SecretKey> key;
+  if (keys_.empty()) return key;
   for (int64_t id : ancestors(file)) {
     if (id == file || !isProtected(id)) continue;
     key = Crypto::derive(openScope(id), "content", key ? &*key : nullptr);

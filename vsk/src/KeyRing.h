@@ -23,6 +23,8 @@ class KeyRing {
   void load(Database &db);
 
   bool has(int64_t entry) const { return scopes_.count(entry) != 0; }
+  // Whether the document has no password at all, for itself or any folder.
+  bool empty() const { return scopes_.empty(); }
   bool isOpen(int64_t entry) const { return keys_.count(entry) != 0; }
   bool isAsking() const { return asking_ > 0; }
 
