@@ -49,6 +49,7 @@ int32_t TVSK_DllWrapper::NumberFailure(TEntryIndex index) {
     case e_vsk_file_readchunks:
     case e_vsk_folder_enumfiles:
     case e_vsk_file_readchunks_unlocked:
+    case e_vsk_packed_read:
       return -1;
     // Actions, yes/no answers, attribute bits and vsk_enum_entries report failure as 0.
     default:

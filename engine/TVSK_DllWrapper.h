@@ -14,7 +14,7 @@
 //
 // Each entry point has a call method of the same name. A call through a null slot never jumps
 // to a null address: it returns the engine's own failure value instead: handle 0; -1 for counts,
-// sizes, indexes and exports; 0 for actions, yes/no answers, attribute bits and
+// sizes, indexes and exports; null for objects; 0 for actions, yes/no answers, attribute bits and
 // vsk_enum_entries; an empty text; nothing for void.
 // Texts the engine returns are never null through these methods and must be copied at once.
 class TVSK_DllWrapper : public _TDllLoader {
@@ -56,6 +56,8 @@ class TVSK_DllWrapper : public _TDllLoader {
     } else if constexpr (std::is_same_v<R, const char *>) {
       const char *text = fn ? fn(std::forward<A>(args)...) : nullptr;
       return text ? text : "";
+    } else if constexpr (std::is_pointer_v<R>) {
+      return fn ? fn(std::forward<A>(args)...) : nullptr;
     } else if constexpr (std::is_same_v<R, vsk_handle>) {
       return fn ? fn(std::forward<A>(args)...) : 0;
     } else {

@@ -128,7 +128,10 @@ TEST(TVSK_DllWrapper, BindsTheNamesInContractOrder) {
                                   "vsk_file_getpacklevel",
                                   "vsk_file_readchunks",
                                   "vsk_folder_enumfiles",
-                                  "vsk_file_readchunks_unlocked"};
+                                  "vsk_file_readchunks_unlocked",
+                                  "vsk_file_fetchpacked",
+                                  "vsk_packed_read",
+                                  "vsk_packed_free"};
   ASSERT_EQ(std::size(expected), size_t(TVSK_DllWrapper::EntryCount));
   for (int i = 0; i < TVSK_DllWrapper::EntryCount; ++i)
     EXPECT_STREQ(TVSK_DllWrapper::EntryName(i), expected[i]) << "slot " << i;
@@ -158,6 +161,8 @@ TEST_F(PartialEngine, UnboundCallsFailLikeTheEngine) {
   EXPECT_EQ(Dll.vsk_entry_getattr(1u), 0);
   EXPECT_STREQ(Dll.vsk_entry_getname(1u), "");
   EXPECT_STREQ(Dll._get_copyright(), "");
+  EXPECT_EQ(Dll.vsk_file_fetchpacked(1u, 100, nullptr), nullptr);
+  EXPECT_EQ(Dll.vsk_packed_read(nullptr, nullptr, nullptr), -1);
   Dll.vsk_close(1u);  // must simply do nothing
 }
 

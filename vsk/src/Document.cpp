@@ -36,6 +36,17 @@ namespace {
 constexpr int64_t kMaxFileSize = INT32_MAX;  // files of 2 GiB or more are refused
 constexpr size_t kMaxExtras = 1024;
 
+// Reading outside the lock: each thread keeps one codec, with its chunk buffer, for all its reads
+// instead of making them anew for every file.
+ChunkCodec &threadCodec() {
+  thread_local ChunkCodec codec;
+  return codec;
+}
+
+[[noreturn]] void throwDamaged(const std::string &document, const std::string &detail) {
+  throw EngineError(ErrorId::Damaged, "damaged Arbora document: " + document, document, detail);
+}
+
 [[noreturn]] void notFound(std::string_view path) {
   throw EngineError(ErrorId::NotFound, "no such item: " + std::string(path), std::string(path));
 }
@@ -271,9 +282,7 @@ Statement &Document::sql(const char *text) {
   return *slot;
 }
 
-void Document::damaged(const std::string &detail) {
-  throw EngineError(ErrorId::Damaged, "damaged Arbora document: " + path(), path(), detail);
-}
+void Document::damaged(const std::string &detail) { throwDamaged(path(), detail); }
 
 void Document::requireWritable() {
   if (readOnly_) throw EngineError(ErrorId::ReadOnly, "the document is open read-only: " + path(), path());
@@ -667,12 +676,10 @@ Document::ReadableFile Document::openForReading(int64_t file) {
 }
 
 int64_t Document::readFile(int64_t file, const std::function<bool(const uint8_t *, size_t)> &sink) {
-  ReadableFile readable = openForReading(file);
+  const ReadableFile readable = openForReading(file);
   const Entry &e = readable.entry;
-  const std::optional<SecretKey> &key = readable.key;
-  const ContentSeal &seal = readable.seal;
   uint8_t *raw = codec_.chunkBuffer();
-  std::unique_ptr<uint8_t[]> opened(key ? new uint8_t[ChunkCodec::kChunkSize] : nullptr);
+  std::unique_ptr<uint8_t[]> opened(readable.key ? new uint8_t[ChunkCodec::kChunkSize] : nullptr);
   Statement &s = sql("SELECT seq, size, data FROM chunks WHERE file=?1 ORDER BY seq");
   s.bind(1, file);
   int64_t total = 0, seq = 0;
@@ -681,28 +688,17 @@ int64_t Document::readFile(int64_t file, const std::function<bool(const uint8_t 
     if (s.int64(0) != seq || size <= 0 || size > static_cast<int64_t>(ChunkCodec::kChunkSize) ||
         total + size > e.size)
       damaged("content of " + pathOf(file) + " is out of order");
-    auto *data = static_cast<const uint8_t *>(s.blob(2));
-    auto length = static_cast<size_t>(s.size(2));
-    if (key) {
-      if (length < Crypto::kOverhead || length - Crypto::kOverhead > ChunkCodec::kChunkSize ||
-          !Crypto::open(*key, data, length, chunkContext(file, seal.version, seq, size), opened.get()))
-        damaged("content of " + pathOf(file) + " fails its check");
-      data = opened.get();
-      length -= Crypto::kOverhead;
-    }
-    // A chunk kept unpacked is handed over as it is, without a copy.
-    if (length != static_cast<size_t>(size)) {
-      if (!codec_.unpack(e.method, data, length, static_cast<size_t>(size), raw))
-        damaged("content of " + pathOf(file) + " does not unpack");
-      data = raw;
-    }
+    const uint8_t *data = openChunk(codec_, readable, file, seq, static_cast<const uint8_t *>(s.blob(2)),
+                                    static_cast<size_t>(s.size(2)), size, raw, opened.get());
+    if (!data) damaged("content of " + pathOf(file) + " fails its check or does not unpack");
     total += size;
     if (!sink(data, static_cast<size_t>(size))) {
       s.reset();
       return total;
     }
   }
-  if (total != e.size || (key && seq != seal.chunks)) damaged("content of " + pathOf(file) + " is incomplete");
+  if (total != e.size || (readable.key && seq != readable.seal.chunks))
+    damaged("content of " + pathOf(file) + " is incomplete");
   return total;
 }
 
@@ -717,15 +713,45 @@ void Document::stopUnlockedReaders(std::recursive_mutex &engineLock) {
   lock.release();  // the caller's guard lets go of it
 }
 
+void Document::fetchChunks(const ReadableFile &readable, int64_t file, int64_t seq, int64_t total, int64_t limit,
+                           std::vector<StoredChunk> &out) {
+  Statement &s = sql("SELECT seq, size, data FROM chunks WHERE file=?1 AND seq>=?2 ORDER BY seq LIMIT ?3");
+  s.bind(1, file).bind(2, seq).bind(3, limit);
+  bool ordered = true;
+  while (s.step()) {
+    const int64_t size = s.int64(1);
+    if (s.int64(0) != seq || size <= 0 || size > static_cast<int64_t>(ChunkCodec::kChunkSize) ||
+        total + size > readable.entry.size)
+      ordered = false;
+    if (!ordered) break;
+    const auto *data = static_cast<const uint8_t *>(s.blob(2));
+    out.push_back({size, std::vector<uint8_t>(data, data + s.size(2))});
+    ++seq;
+    total += size;
+  }
+  s.reset();
+  if (!ordered) damaged("content of " + pathOf(file) + " is out of order");
+}
+
+const uint8_t *Document::openChunk(ChunkCodec &codec, const ReadableFile &readable, int64_t file, int64_t seq,
+                                   const uint8_t *data, size_t length, int64_t size, uint8_t *raw, uint8_t *opened) {
+  if (readable.key) {
+    if (length < Crypto::kOverhead || length - Crypto::kOverhead > ChunkCodec::kChunkSize ||
+        !Crypto::open(*readable.key, data, length, chunkContext(file, readable.seal.version, seq, size), opened))
+      return nullptr;
+    data = opened;
+    length -= Crypto::kOverhead;
+  }
+  // A chunk kept unpacked is handed over as it is, without a copy.
+  if (length == static_cast<size_t>(size)) return data;
+  return codec.unpack(readable.entry.method, data, length, static_cast<size_t>(size), raw) ? raw : nullptr;
+}
+
 int64_t Document::readFileUnlocked(int64_t file,
                                    const std::function<bool(const uint8_t *, size_t)> &sink,
                                    std::recursive_mutex &engineLock) {
   // Packed chunks fetched under the lock at a time: a few megabytes at most.
   constexpr int64_t kBatch = 4;
-  struct Packed {
-    int64_t size;
-    std::vector<uint8_t> data;
-  };
   // Lets go of the lock for its lifetime, and takes it back however the scope ends.
   struct Unlocked {
     std::recursive_mutex &lock;
@@ -747,56 +773,25 @@ int64_t Document::readFileUnlocked(int64_t file,
     Reader(const Reader &) = delete;
     Reader &operator=(const Reader &) = delete;
   } reader(unlockedReaders_);
-  ReadableFile readable = openForReading(file);
-  const Entry &e = readable.entry;
-  const std::optional<SecretKey> &key = readable.key;
-  const ContentSeal &seal = readable.seal;
-  ChunkCodec codec;
+  const ReadableFile readable = openForReading(file);
+  ChunkCodec &codec = threadCodec();
   uint8_t *raw = codec.chunkBuffer();
-  std::unique_ptr<uint8_t[]> opened(key ? new uint8_t[ChunkCodec::kChunkSize] : nullptr);
-  std::vector<Packed> batch;
+  std::unique_ptr<uint8_t[]> opened(readable.key ? new uint8_t[ChunkCodec::kChunkSize] : nullptr);
+  std::vector<StoredChunk> batch;
   int64_t total = 0, seq = 0;
   while (true) {
-    Statement &s = sql("SELECT seq, size, data FROM chunks WHERE file=?1 AND seq>=?2 ORDER BY seq LIMIT ?3");
-    s.bind(1, file).bind(2, seq).bind(3, kBatch);
     batch.clear();
-    int64_t expectedSeq = seq, expectedTotal = total;
-    bool ordered = true;
-    while (s.step()) {
-      const int64_t size = s.int64(1);
-      if (s.int64(0) != expectedSeq || size <= 0 || size > static_cast<int64_t>(ChunkCodec::kChunkSize) ||
-          expectedTotal + size > e.size)
-        ordered = false;
-      if (!ordered) break;
-      const auto *data = static_cast<const uint8_t *>(s.blob(2));
-      batch.push_back({size, std::vector<uint8_t>(data, data + s.size(2))});
-      ++expectedSeq;
-      expectedTotal += size;
-    }
-    s.reset();
-    if (!ordered) damaged("content of " + pathOf(file) + " is out of order");
+    fetchChunks(readable, file, seq, total, kBatch, batch);
     if (batch.empty()) break;
     bool intact = true, stopped = false;
     {
       Unlocked unlocked(engineLock);
-      for (Packed &chunk : batch) {
-        const uint8_t *data = chunk.data.data();
-        size_t length = chunk.data.size();
-        if (key) {
-          if (length < Crypto::kOverhead || length - Crypto::kOverhead > ChunkCodec::kChunkSize ||
-              !Crypto::open(*key, data, length, chunkContext(file, seal.version, seq, chunk.size), opened.get())) {
-            intact = false;
-            break;
-          }
-          data = opened.get();
-          length -= Crypto::kOverhead;
-        }
-        if (length != static_cast<size_t>(chunk.size)) {
-          if (!codec.unpack(e.method, data, length, static_cast<size_t>(chunk.size), raw)) {
-            intact = false;
-            break;
-          }
-          data = raw;
+      for (const StoredChunk &chunk : batch) {
+        const uint8_t *data =
+            openChunk(codec, readable, file, seq, chunk.data.data(), chunk.data.size(), chunk.size, raw, opened.get());
+        if (!data) {
+          intact = false;
+          break;
         }
         total += chunk.size;
         ++seq;
@@ -810,7 +805,52 @@ int64_t Document::readFileUnlocked(int64_t file,
     if (!intact) damaged("content of " + pathOf(file) + " fails its check or does not unpack");
     if (stopped) return total;
   }
-  if (total != e.size || (key && seq != seal.chunks)) damaged("content of " + pathOf(file) + " is incomplete");
+  if (total != readable.entry.size || (readable.key && seq != readable.seal.chunks))
+    damaged("content of " + pathOf(file) + " is incomplete");
+  return total;
+}
+
+std::unique_ptr<Document::PackedFile> Document::fetchPacked(int64_t file, int64_t limit) {
+  auto packed = std::make_unique<PackedFile>();
+  packed->readable_ = openForReading(file);
+  packed->file_ = file;
+  packed->documentPath_ = path();
+  packed->filePath_ = pathOf(file);
+  // Fetched a few chunks at a time, so that content over the limit is given up early.
+  constexpr int64_t kBatch = 4;
+  int64_t total = 0, stored = 0;
+  for (size_t fetched = 0;; fetched = packed->chunks_.size()) {
+    fetchChunks(packed->readable_, file, static_cast<int64_t>(fetched), total, kBatch, packed->chunks_);
+    if (packed->chunks_.size() == fetched) break;
+    for (size_t i = fetched; i < packed->chunks_.size(); ++i) {
+      total += packed->chunks_[i].size;
+      stored += static_cast<int64_t>(packed->chunks_[i].data.size());
+    }
+    if (stored > limit)
+      throw EngineError(ErrorId::TooLarge, "stored content too long to hold: " + packed->filePath_,
+                        packed->filePath_);
+    if (packed->chunks_.size() - fetched < static_cast<size_t>(kBatch)) break;  // that was the last
+  }
+  const ReadableFile &readable = packed->readable_;
+  if (total != readable.entry.size ||
+      (readable.key && static_cast<int64_t>(packed->chunks_.size()) != readable.seal.chunks))
+    damaged("content of " + packed->filePath_ + " is incomplete");
+  return packed;
+}
+
+int64_t Document::PackedFile::unpack(const std::function<bool(const uint8_t *, size_t)> &sink) const {
+  ChunkCodec &codec = threadCodec();
+  uint8_t *raw = codec.chunkBuffer();
+  std::unique_ptr<uint8_t[]> opened(readable_.key ? new uint8_t[ChunkCodec::kChunkSize] : nullptr);
+  int64_t total = 0;
+  for (size_t seq = 0; seq < chunks_.size(); ++seq) {
+    const StoredChunk &chunk = chunks_[seq];
+    const uint8_t *data = openChunk(codec, readable_, file_, static_cast<int64_t>(seq), chunk.data.data(),
+                                    chunk.data.size(), chunk.size, raw, opened.get());
+    if (!data) throwDamaged(documentPath_, "content of " + filePath_ + " fails its check or does not unpack");
+    total += chunk.size;
+    if (!sink(data, static_cast<size_t>(chunk.size))) break;
+  }
   return total;
 }
 

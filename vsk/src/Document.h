@@ -111,11 +111,18 @@ class Document {
   // The same, but the caller's engineLock (held once by this thread) is let go while chunks
   // are unsealed, unpacked and handed to sink, so that other threads reading other files of
   // the document meanwhile unpack theirs: the packed chunks are fetched a few at a time under
-  // the lock into memory of this call, and are unpacked by a codec of this call.
+  // the lock into memory of this call, and are unpacked by a codec of this thread.
   // A close meanwhile ends the read with Cancelled.
   int64_t readFileUnlocked(int64_t file, const std::function<bool(const uint8_t *, size_t)> &sink,
                            std::recursive_mutex &engineLock);
   int64_t packedSize(int64_t file);
+
+  // A file's content as stored (packed, and sealed when a password protects it), fetched whole
+  // under the engine's lock. It holds no reference to the document: any thread may unpack it
+  // later without the lock, also after the document was closed.
+  class PackedFile;
+  // Throws TooLarge when the stored content is longer than limit bytes.
+  std::unique_ptr<PackedFile> fetchPacked(int64_t file, int64_t limit);
 
   // A folder with a password of its own (the root: the document's password).
   bool isProtected(int64_t folder) const { return keys_.has(folder); }
@@ -186,6 +193,21 @@ class Document {
     ContentSeal seal;
   };
   ReadableFile openForReading(int64_t file);
+  // One chunk as the chunks table holds it.
+  struct StoredChunk {
+    int64_t size;  // unpacked
+    std::vector<uint8_t> data;
+  };
+  // Appends to out at most limit chunks of a file from chunk seq on, given the bytes before it
+  // (total); "damaged" when they are out of order or run past the file's size.
+  void fetchChunks(const ReadableFile &readable, int64_t file, int64_t seq, int64_t total, int64_t limit,
+                   std::vector<StoredChunk> &out);
+  // Unseals (with the file's key) and unpacks chunk seq of a file, stored as length bytes at data
+  // and size bytes unpacked, into raw, using opened as room for the unsealed bytes; returns
+  // where its content lies (raw, or the chunk itself when it is kept unpacked), or null when it
+  // fails its check or does not unpack.
+  static const uint8_t *openChunk(ChunkCodec &codec, const ReadableFile &readable, int64_t file, int64_t seq,
+                                  const uint8_t *data, size_t length, int64_t size, uint8_t *raw, uint8_t *opened);
   // Rewrites the file (VACUUM) after a commit when content was sealed in place.
   void rewriteIfSealed();
   [[noreturn]] void damaged(const std::string &detail);
@@ -200,6 +222,23 @@ class Document {
   std::map<const char *, std::unique_ptr<Statement>> statements_;
   KeyRing keys_;
   ChunkCodec codec_;
+};
+
+class Document::PackedFile {
+ public:
+  int64_t size() const { return readable_.entry.size; }
+  // Hands the content to sink one checked, unpacked chunk at a time, in order; sink returns false
+  // to stop early. Returns the bytes handed over; the document's "damaged" error when a chunk
+  // fails its check or does not unpack.
+  int64_t unpack(const std::function<bool(const uint8_t *, size_t)> &sink) const;
+
+ private:
+  friend class Document;
+  ReadableFile readable_;
+  int64_t file_ = 0;
+  std::string documentPath_;
+  std::string filePath_;
+  std::vector<StoredChunk> chunks_;
 };
 
 }  // namespace vsk

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "EngineError.h"
 #include "LastError.h"
@@ -15,11 +16,11 @@ std::recursive_mutex &engineMutex();
 // Keeps a text returned to a caller until the next call from the same thread.
 const char *returnText(std::string text);
 
-// Runs one entry point's body: no exception leaves it; a failure becomes the last error and the
-// given failure result.
+// Runs an entry point's body without the engine's lock, for bodies that touch no document: no
+// exception leaves it; a failure becomes the calling thread's last error and the given failure
+// result.
 template <class Result, class Body>
-Result guarded(const char *where, Result failure, Body &&body) {
-  std::lock_guard<std::recursive_mutex> lock(engineMutex());
+Result unlockedGuarded(const char *where, Result failure, Body &&body) {
   try {
     return body();
   } catch (const EngineError &e) {
@@ -32,6 +33,13 @@ Result guarded(const char *where, Result failure, Body &&body) {
     LastError::current().set(ErrorId::Io, "internal failure", where, {}, {});
   }
   return failure;
+}
+
+// Runs one entry point's body under the engine's lock, as unlockedGuarded does.
+template <class Result, class Body>
+Result guarded(const char *where, Result failure, Body &&body) {
+  std::lock_guard<std::recursive_mutex> lock(engineMutex());
+  return unlockedGuarded<Result>(where, failure, std::forward<Body>(body));
 }
 
 // A text argument that may be null.

@@ -1,5 +1,7 @@
 // Entry points about single entries: folders and files reached by handle.
+#include <algorithm>
 #include <climits>
+#include <memory>
 #include <string>
 
 #include "EntryGuard.h"
@@ -302,6 +304,34 @@ VSK_API int32_t VSKCALL vsk_folder_enumfiles(vsk_handle folder, vsk_file_callbac
     return reported;
   });
 }
+
+struct vsk_packed_file {
+  std::unique_ptr<Document::PackedFile> content;
+};
+
+VSK_API vsk_packed_file *VSKCALL vsk_file_fetchpacked(vsk_handle file, int32_t max_packed, int64_t *size) {
+  return withEntry<vsk_packed_file *>("vsk_file_fetchpacked", file, nullptr, [&](Document &d, int64_t id, uint32_t) {
+    entryOfKind(d, id, EntryKind::File);
+    if (max_packed < 0) throw EngineError(ErrorId::InvalidArgument, "negative limit of stored bytes");
+    auto packed = std::make_unique<vsk_packed_file>();
+    packed->content = d.fetchPacked(id, max_packed);
+    if (size) *size = packed->content->size();
+    return packed.release();
+  });
+}
+
+VSK_API int32_t VSKCALL vsk_packed_read(vsk_packed_file *packed, vsk_chunk_callback callback, void *context) {
+  // The content refers to no document: nothing here needs the engine's lock.
+  return unlockedGuarded<int32_t>("vsk_packed_read", -1, [&] {
+    if (!packed || !packed->content) throw EngineError(ErrorId::InvalidArgument, "no stored content given");
+    if (!callback) throw EngineError(ErrorId::InvalidArgument, "no content callback");
+    const int64_t total = packed->content->unpack(
+        [&](const uint8_t *data, size_t size) { return callback(data, static_cast<int32_t>(size), context) != 0; });
+    return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
+  });
+}
+
+VSK_API void VSKCALL vsk_packed_free(vsk_packed_file *packed) { delete packed; }
 
 VSK_API int32_t VSKCALL vsk_file_readchunks_unlocked(vsk_handle file, vsk_chunk_callback callback,
                                                      void *context) {

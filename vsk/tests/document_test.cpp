@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -58,10 +59,13 @@ class DocumentTest : public ::testing::Test {
     writeFileBytes(disk, bytes);
     return E().vsk_import_file(doc, disk.c_str(), enginePath.c_str(), method, level);
   }
-  // The content as vsk_file_readchunks (unlocked: vsk_file_readchunks_unlocked) hands it over,
-  // chunk by chunk; stopAfter > 0 stops after that many chunks.
+  // How chunkBytes reads: vsk_file_readchunks, vsk_file_readchunks_unlocked, or fetched with
+  // vsk_file_fetchpacked and unpacked apart with vsk_packed_read.
+  enum class Reader { Locked, Unlocked, Apart };
+  // The content as the reader hands it over, chunk by chunk; stopAfter > 0 stops after that many
+  // chunks.
   std::string chunkBytes(const std::string &enginePath, int stopAfter = 0, int32_t *result = nullptr,
-                         bool unlocked = false) {
+                         Reader reader = Reader::Locked) {
     struct Sink {
       std::string bytes;
       int chunks = 0, stopAfter = 0;
@@ -72,8 +76,18 @@ class DocumentTest : public ::testing::Test {
       return ++s->chunks != s->stopAfter;
     };
     vsk_handle file = E().vsk_get_file(doc, enginePath.c_str(), 0);
-    int32_t read = unlocked ? E().vsk_file_readchunks_unlocked(file, take, &sink)
-                            : E().vsk_file_readchunks(file, take, &sink);
+    int32_t read = -1;
+    if (reader == Reader::Apart) {
+      int64_t size = -1;
+      vsk_packed_file *packed = E().vsk_file_fetchpacked(file, INT32_MAX, &size);
+      EXPECT_NE(packed, nullptr) << E().lastError();
+      EXPECT_EQ(size, E().vsk_file_getsize(file, VSK_SIZE_STORED));
+      read = E().vsk_packed_read(packed, take, &sink);
+      E().vsk_packed_free(packed);
+    } else {
+      read = reader == Reader::Unlocked ? E().vsk_file_readchunks_unlocked(file, take, &sink)
+                                        : E().vsk_file_readchunks(file, take, &sink);
+    }
     if (result) *result = read;
     EXPECT_EQ(static_cast<size_t>(read), sink.bytes.size()) << E().lastError();
     return sink.bytes;
@@ -367,9 +381,40 @@ TEST_P(PackTest, ContentReadsBackExactly) {
   EXPECT_TRUE(chunkBytes("\\text.txt") == text);
   EXPECT_TRUE(chunkBytes("\\noise.bin") == noise);
   EXPECT_TRUE(chunkBytes("\\text.txt", 2) == text.substr(0, 2 * 1048576));
-  EXPECT_TRUE(chunkBytes("\\text.txt", 0, nullptr, true) == text);
-  EXPECT_TRUE(chunkBytes("\\noise.bin", 0, nullptr, true) == noise);
-  EXPECT_TRUE(chunkBytes("\\text.txt", 2, nullptr, true) == text.substr(0, 2 * 1048576));
+  for (Reader reader : {Reader::Unlocked, Reader::Apart}) {
+    EXPECT_TRUE(chunkBytes("\\text.txt", 0, nullptr, reader) == text);
+    EXPECT_TRUE(chunkBytes("\\noise.bin", 0, nullptr, reader) == noise);
+    EXPECT_TRUE(chunkBytes("\\text.txt", 2, nullptr, reader) == text.substr(0, 2 * 1048576));
+  }
+}
+
+TEST_F(DocumentTest, ContentFetchedApartOutlivesTheDocument) {
+  const std::string content = textLikeBytes(2 * 1048576 + 5, 3);
+  ASSERT_NE(importBytes("\\a.txt", content, VSK_PACK_ZSTD, 3), 0u) << E().lastError();
+  reopen();
+  vsk_handle file = E().vsk_get_file(doc, "\\a.txt", 0);
+  const int32_t stored = E().vsk_file_getsize(file, VSK_SIZE_PACKED);
+  // More stored bytes than the caller will hold: nothing is fetched.
+  EXPECT_EQ(E().vsk_file_fetchpacked(file, stored - 1, nullptr), nullptr);
+  EXPECT_EQ(E()._error_getid(), 9) << E().lastError();  // too large
+  EXPECT_EQ(E().vsk_file_fetchpacked(file, -1, nullptr), nullptr);
+  vsk_packed_file *packed = E().vsk_file_fetchpacked(file, stored, nullptr);
+  ASSERT_NE(packed, nullptr) << E().lastError();
+  E().vsk_close(doc);
+  doc = 0;
+  std::string got;
+  EXPECT_EQ(E().vsk_packed_read(
+                packed,
+                [](const void *data, int32_t size, void *context) -> int32_t {
+                  static_cast<std::string *>(context)->append(static_cast<const char *>(data), static_cast<size_t>(size));
+                  return 1;
+                },
+                &got),
+            static_cast<int32_t>(content.size()));
+  EXPECT_TRUE(got == content);
+  E().vsk_packed_free(packed);
+  E().vsk_packed_free(nullptr);
+  EXPECT_EQ(E().vsk_packed_read(nullptr, nullptr, nullptr), -1);
 }
 
 TEST_F(DocumentTest, FilesReadUnlockedByThreadsAtOnce) {

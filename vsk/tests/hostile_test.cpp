@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -91,6 +92,25 @@ class HostileTest : public ::testing::Test {
     std::string out = dir.file("out.bin");
     int32_t written = E().vsk_export_file(doc, (kFolder + name).c_str(), out.c_str());
     Read result{written >= 0, written >= 0 ? readFileBytes(out) : "", E()._error_getid(), E().lastError()};
+    // Fetched whole and unpacked apart from the document, the content reads the same, or fails
+    // the same way (a fault may show already in the fetch).
+    if (vsk_handle file = E().vsk_get_file(doc, (kFolder + name).c_str(), 0)) {
+      std::string apart;
+      vsk_packed_file *packed = E().vsk_file_fetchpacked(file, INT32_MAX, nullptr);
+      const int32_t got = packed ? E().vsk_packed_read(
+                                       packed,
+                                       [](const void *data, int32_t size, void *context) -> int32_t {
+                                         static_cast<std::string *>(context)->append(
+                                             static_cast<const char *>(data), static_cast<size_t>(size));
+                                         return 1;
+                                       },
+                                       &apart)
+                                 : -1;
+      EXPECT_EQ(got >= 0, result.ok) << name << ": " << E().lastError();
+      if (result.ok) EXPECT_TRUE(apart == result.bytes) << name;
+      else EXPECT_EQ(E()._error_getid(), result.error) << name << ": " << E().lastError();
+      E().vsk_packed_free(packed);
+    }
     E().vsk_close(doc);
     std::remove(out.c_str());
     return result;

@@ -2,6 +2,7 @@
 // anyone who only has the file.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -194,6 +195,22 @@ TEST_F(PasswordTest, ProtectedItemOutlineLoadsWithoutPrompting) {
                 &unlocked),
             2500000);
   EXPECT_TRUE(unlocked == textLikeBytes(2500000, 4));
+  // And fetched whole, to be unpacked apart from the document: the key travels with it.
+  vsk_packed_file *packed = E().vsk_file_fetchpacked(
+      E().vsk_get_file(doc, "\\Organizer\\data\\Secret\\Child\\ledger.txt", 0), INT32_MAX, nullptr);
+  ASSERT_NE(packed, nullptr) << E().lastError();
+  std::string apart;
+  EXPECT_EQ(E().vsk_packed_read(
+                packed,
+                [](const void *data, int32_t size, void *context) -> int32_t {
+                  static_cast<std::string *>(context)->append(static_cast<const char *>(data),
+                                                             static_cast<size_t>(size));
+                  return 1;
+                },
+                &apart),
+            2500000);
+  E().vsk_packed_free(packed);
+  EXPECT_TRUE(apart == textLikeBytes(2500000, 4));
   EXPECT_EQ(prompts.size(), 1u);
   E().vsk_close(doc);
 }

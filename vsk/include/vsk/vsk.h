@@ -60,6 +60,13 @@ typedef int32_t(VSKCALL *vsk_entry_callback)(uint8_t is_folder, const char *name
  * it runs. */
 typedef int32_t(VSKCALL *vsk_chunk_callback)(const void *data, int32_t size, void *context);
 
+/* A file's content as stored, fetched by vsk_file_fetchpacked into memory of the caller's: it
+ * refers to no document, so vsk_packed_read may unpack it on any thread without the engine's lock,
+ * also after the document was closed. vsk_packed_read hands the content over as
+ * vsk_file_readchunks does and reports failures as the calling thread's last error. Each one
+ * fetched is given back with vsk_packed_free (null is allowed). */
+typedef struct vsk_packed_file vsk_packed_file;
+
 /* What vsk_folder_enumfiles reports of one file. Texts are valid only during the call. */
 typedef struct vsk_file_info {
   const char *name;
@@ -212,7 +219,10 @@ typedef const char *(VSKCALL *vsk_password_callback)(const char *text, const cha
   X(vsk_file_readchunks, int32_t, (vsk_handle file, vsk_chunk_callback callback, void *context)) \
   X(vsk_folder_enumfiles, int32_t, (vsk_handle folder, vsk_file_callback callback, void *context)) \
   X(vsk_file_readchunks_unlocked, int32_t,                                                        \
-    (vsk_handle file, vsk_chunk_callback callback, void *context))
+    (vsk_handle file, vsk_chunk_callback callback, void *context))                                 \
+  X(vsk_file_fetchpacked, vsk_packed_file *, (vsk_handle file, int32_t max_packed, int64_t *size))  \
+  X(vsk_packed_read, int32_t, (vsk_packed_file * packed, vsk_chunk_callback callback, void *context)) \
+  X(vsk_packed_free, void, (vsk_packed_file * packed))
 
 /* Function pointer types, vsk_fn_<name>, for callers that bind at run time. */
 #define VSK_DECLARE_FN_TYPE(name, result, params) typedef result(VSKCALL *vsk_fn_##name) params;
