@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <deque>
 #include <future>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -55,6 +57,41 @@ int32_t VSKCALL ScanChunkAhead(const void *data, int32_t size, void *context) {
   return ScanChunk(data, size, scan->Scan);
 }
 
+// The ASCII letter or digit of the search text that notes hold least often, or 0 when it has
+// none: a note that cannot show it cannot match, and is not made into text at all.
+char RarestAscii(const QString &text, bool caseSensitive) {
+  // Letters from the rarest to the most frequent in English text; digits rank with the rarer
+  // letters, and capitals are rarer than any small letter when the case counts.
+  static constexpr std::string_view order = "zqxjkvbpygfwmucldrhsnioate";
+  int best = std::numeric_limits<int>::max();
+  char key = 0;
+  for (const QChar ch : text) {
+    const char16_t u = ch.unicode();
+    int rank;
+    if (u >= '0' && u <= '9') {
+      rank = 6;
+    } else if (u >= 'a' && u <= 'z') {
+      rank = static_cast<int>(order.find(char(u)));
+    } else if (u >= 'A' && u <= 'Z') {
+      rank = static_cast<int>(order.find(char(u - 'A' + 'a'))) - (caseSensitive ? 100 : 0);
+    } else {
+      continue;
+    }
+    if (rank < best) {
+      best = rank;
+      key = char(u);
+    }
+  }
+  return key;
+}
+
+// Whether the note, as stored, may show the search text: false when it cannot show key (from
+// RarestAscii; 0 for any).
+bool MayMatch(const QByteArray &note, char key, bool caseSensitive) {
+  return key == 0 || TRtfReader::MayShowAscii(std::string_view(note.constData(), note.size()), key,
+                                               !caseSensitive);
+}
+
 // Whether the stored file holds text, read without the engine's lock; cancel (may be null)
 // stops the scan at its next chunk. A damaged file (the engine refuses it) does not match.
 bool ScanUnlocked(const TVSK_DllWrapper *dll, vsk_handle file, const QByteArray &text,
@@ -87,10 +124,13 @@ void KeepBuffersForReuse() {
 
 // The window of reading ahead: enough items to keep the pool busy while the walk takes one,
 // few enough that an abort wastes little.
-constexpr int MaxAheadItems = 32;
+constexpr int MaxAheadItems = 128;
 // Notes held ahead, counted as read and as text: a few large notes fill the window alone.
 constexpr qint64 MaxAheadNoteBytes = 64 << 20;
 constexpr int AheadScansPerThread = 3;
+// A note stored in more bytes than this is read and unpacked by the calling thread, not handed
+// to the pool to unpack.
+constexpr int32_t MaxPackedNoteBytes = 16 << 20;
 // Notes are read in runs of this many per task: one task each would cost more in handing work
 // over between threads than reading a short note does.
 constexpr int NotesPerTask = 8;
@@ -99,6 +139,10 @@ constexpr int NotesPerTask = 8;
 
 // A note read ahead: its displayed text when it could be told without the scratch document.
 struct TSearchScopes::TAheadNote {
+  // The note as stored, fetched by the calling thread for the pool to unpack; null once read,
+  // or when the note is read on the calling thread.
+  vsk_packed_file *Packed = nullptr;
+  const TVSK_DllWrapper *Dll = nullptr;
   bool Read = false;  // Data holds the note
   QByteArray Data;
   std::shared_ptr<std::atomic<bool>> Cancel;
@@ -107,6 +151,15 @@ struct TSearchScopes::TAheadNote {
   __TFoundNode Found;
   std::promise<void> Done;
   bool Submitted = false;  // known to the calling thread only
+
+  TAheadNote() = default;
+  TAheadNote(const TAheadNote &) = delete;
+  TAheadNote &operator=(const TAheadNote &) = delete;
+  ~TAheadNote() { FreePacked(); }
+  void FreePacked() {
+    if (Packed) Dll->vsk_packed_free(Packed);
+    Packed = nullptr;
+  }
 };
 
 struct TSearchScopes::TAheadFile {
@@ -206,6 +259,10 @@ bool TSearchScopes::_find_vsk_textfile(const QString &itemPath, __TFoundNode &hi
   } else if (!ReadFile(file, data)) {
     if (ShowEngineError) ShowEngineError();
     return false;
+  }
+  if (!MayMatch(data, RarestAscii(FSettings->Text, FSettings->CaseSensitive), FSettings->CaseSensitive)) {
+    FNoteText.clear();
+    return !hit.Ranges.empty();
   }
   TRtfReader::ReadText(data, FNoteText, FScratch);
   return FindInText(FNoteText, FSettings->Downward() ? 0 : static_cast<int>(FNoteText.size()),
@@ -372,6 +429,11 @@ bool TSearchScopes::CanReadAhead() const {
          FDll->Slot(TVSK_DllWrapper::e_vsk_isfolder_opened) && FPool.maxThreadCount() > 1;
 }
 
+bool TSearchScopes::CanUnpackApart() const {
+  return FDll->Slot(TVSK_DllWrapper::e_vsk_file_fetchpacked) &&
+         FDll->Slot(TVSK_DllWrapper::e_vsk_packed_read) && FDll->Slot(TVSK_DllWrapper::e_vsk_packed_free);
+}
+
 bool TSearchScopes::AheadRoom() const {
   return static_cast<int>(FAhead.size()) < MaxAheadItems &&
          FAheadScans < AheadScansPerThread * FPool.maxThreadCount() &&
@@ -389,16 +451,26 @@ void TSearchScopes::StartAhead(const QString &itemPath) {
   if (FSettings->Notes) {
     auto note = std::make_shared<TAheadNote>();
     note->Cancel = cancel;
-    // The note is read here, where all other calls into the engine are made: threads taking
-    // turns at the engine's lock for every short call cost more than the reading saves. Only
-    // the making of its text goes to the pool. A note that does not read (or is an outside
-    // file, or in a folder still to be opened) is left to the scope call.
+    // The note is fetched here, where all other calls into the engine are made: threads taking
+    // turns at the engine's lock for every short call cost more than the reading saves. The
+    // pool unpacks it, without the engine, and makes its text. A note that does not read (or is
+    // an outside file, or in a folder still to be opened) is left to the scope call.
     if (open) {
       const vsk_handle file =
           FDll->vsk_get_file(FDocument, (folder + NotesFileName).constData(), 0);
-      note->Read = file != 0 && !TItemText::IsLinkedFile(FDll, file) && ReadFile(file, note->Data);
+      if (file != 0 && !TItemText::IsLinkedFile(FDll, file)) {
+        int64_t size = 0;
+        if (CanUnpackApart()) {
+          note->Dll = FDll;
+          note->Packed = FDll->vsk_file_fetchpacked(file, MaxPackedNoteBytes, &size);
+        }
+        if (!note->Packed) {
+          note->Read = ReadFile(file, note->Data);
+          size = note->Data.size();
+        }
+        ahead->NoteBytes = 3 * static_cast<qint64>(size);
+      }
     }
-    ahead->NoteBytes = 3 * static_cast<qint64>(note->Data.size());
     FAheadNoteBytes += ahead->NoteBytes;
     ahead->Note = note;
     ahead->NoteDone = note->Done.get_future();
@@ -442,14 +514,24 @@ void TSearchScopes::SubmitNotes() {
   if (FNoteBatch.empty()) return;
   for (const std::shared_ptr<TAheadNote> &note : FNoteBatch) note->Submitted = true;
   FPool.start([batch = std::move(FNoteBatch), settings = *FSettings] {
+    const char key = RarestAscii(settings.Text, settings.CaseSensitive);
     for (const std::shared_ptr<TAheadNote> &note : batch) {
       try {
-        note->Text.reserve(note->Data.size());  // a note's text is rarely longer than it
-        note->Ready = note->Read && !note->Cancel->load() &&
-                      TRtfReader::ReadText(note->Data, note->Text);
-        if (note->Ready)
-          FindInText(settings, note->Text,
-                     settings.Downward() ? 0 : static_cast<int>(note->Text.size()), note->Found);
+        if (note->Packed && !note->Cancel->load()) {
+          TByteSink sink{&note->Data};
+          note->Read = note->Dll->vsk_packed_read(note->Packed, &AppendChunk, &sink) >= 0;
+        }
+        note->FreePacked();
+        if (note->Read && !MayMatch(note->Data, key, settings.CaseSensitive)) {
+          note->Ready = true;  // nothing to find, and no text needed to tell that
+        } else {
+          note->Text.reserve(note->Data.size());  // a note's text is rarely longer than it
+          note->Ready = note->Read && !note->Cancel->load() &&
+                        TRtfReader::ReadText(note->Data, note->Text);
+          if (note->Ready)
+            FindInText(settings, note->Text,
+                       settings.Downward() ? 0 : static_cast<int>(note->Text.size()), note->Found);
+        }
         note->Data = QByteArray();
       } catch (...) {
         note->Ready = false;  // the calling thread reads it again and meets the fault itself

@@ -82,6 +82,8 @@ class TSearchScopes {
   // The item's files as the file scopes see them; false when the folder cannot be listed.
   bool ListFiles(const QString &itemPath, TFindEntries &entries, bool quiet = false);
   void SubmitNotes();
+  // Whether the engine lets a file's stored content be unpacked apart from it, on the pool.
+  bool CanUnpackApart() const;
   // Takes the item's scans and note out of the window's counts.
   void Uncount(const TAhead &ahead);
   // The current item's work started ahead for itemPath, or null.

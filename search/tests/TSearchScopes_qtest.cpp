@@ -329,7 +329,11 @@ class TSearchScopesTest : public QObject {
         QVERIFY(d.AddItem(name, QStringLiteral("t%1").arg(k)));
         const bool note = k % 3 == 0;
         const bool body = k % 5 == 2;
-        const QByteArray text = note ? "the needle" : "nothing";
+        // The needle's rarest letter, "l", is written out in some notes: notes without it are
+        // passed over unread, and these must not be.
+        const QByteArray text = !note ? "nothing" : k % 9 == 3 ? "the need\\'6ce"
+                                                  : k % 9 == 6 ? "the need\\u108?e"
+                                                               : "the needle";
         // One note whose text is told only by a document; the others are read ahead.
         const QByteArray rtf = k == 9 ? "{\\rtf1\\uc0 " + text + "\\u13\\u10 b}" : Rtf(text);
         QVERIFY(d.AddFile(name, "_~_~_notes.rtf", rtf));

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QStringDecoder>
+#include <cstring>
 #include <QTextDocument>
 #include <QUrl>
 #include <algorithm>
@@ -557,6 +558,42 @@ void TRtfReader::ReadText(const QByteArray &data, QString &text, QTextDocument &
 
 bool TRtfReader::IsRtf(std::string_view data) {
   return data.substr(0, 5) == "{\\rtf" || data.substr(0, 6) == "{\\urtf";
+}
+
+bool TRtfReader::MayShowAscii(std::string_view data, char c, bool otherCase) {
+  const auto isAlnum = [](char x) {
+    return (x >= '0' && x <= '9') || (x >= 'A' && x <= 'Z') || (x >= 'a' && x <= 'z');
+  };
+  if (!isAlnum(c)) return true;
+  const char other = otherCase && c >= 'A' && c <= 'Z'   ? char(c - 'A' + 'a')
+                     : otherCase && c >= 'a' && c <= 'z' ? char(c - 'a' + 'A')
+                                                         : c;
+  // Every code page a note may be written in, plain or RTF, keeps the ASCII letters and digits
+  // as single bytes of their own, and no control word but \uN emits one. So such a character
+  // shows only where its byte stands in the note, as itself or as \'hh.
+  if (std::memchr(data.data(), c, data.size()) || std::memchr(data.data(), other, data.size()))
+    return true;
+  if (!IsRtf(data)) return false;
+  const auto hexValue = [](char h) {
+    return h >= '0' && h <= '9' ? h - '0'
+           : h >= 'a' && h <= 'f' ? h - 'a' + 10
+           : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                  : -1;
+  };
+  for (size_t at = data.find('\\'); at != std::string_view::npos && at + 1 < data.size();
+       at = data.find('\\', at + 1)) {
+    const char next = data[at + 1];
+    // \uN names a character by number: it may be this one.
+    if (next == 'u' && at + 2 < data.size() &&
+        ((data[at + 2] >= '0' && data[at + 2] <= '9') || data[at + 2] == '-'))
+      return true;
+    // \'hh is a byte by its two hex digits (one digit gives a control character).
+    if (next == '\'' && at + 3 < data.size()) {
+      const int high = hexValue(data[at + 2]), low = hexValue(data[at + 3]);
+      if (high >= 0 && low >= 0 && (high * 16 + low == c || high * 16 + low == other)) return true;
+    }
+  }
+  return false;
 }
 
 QString TRtfReader::DisplayedText(const QTextDocument &document) {

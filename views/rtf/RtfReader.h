@@ -41,6 +41,10 @@ class TRtfReader {
   // The same, always exact: the rare notes are read into scratch (cleared first).
   static void ReadText(const QByteArray &data, QString &text, QTextDocument &scratch);
   static bool IsRtf(std::string_view data);
+  // False only when the note's displayed text cannot hold the ASCII letter or digit c (nor,
+  // with otherCase, c in the other case): a search skips such notes without reading them. True
+  // for any other character.
+  static bool MayShowAscii(std::string_view data, char c, bool otherCase);
   // The text as the text pane holds it: one character per document position, paragraph and
   // line breaks and table cell boundaries as "\n".
   static QString DisplayedText(const QTextDocument &document);

@@ -316,6 +316,46 @@ TEST(RtfReaderTest, DisplayedTextMatchesDocumentPositions) {
   }
 }
 
+TEST(RtfReaderTest, MayShowAsciiNeverMissesAShownCharacter) {
+  // A search skips the notes for which this says no, so it must say yes wherever the reader
+  // shows the character, whichever way the note writes it; and no where it cannot be.
+  struct Case {
+    const char *note;
+    char c;
+    bool otherCase;
+    bool may;
+  };
+  const Case cases[] = {
+      {"{\\rtf1 Zebra}", 'Z', false, true},
+      {"{\\rtf1 \\'5aebra}", 'Z', false, true},
+      {"{\\rtf1 \\'5Aebra}", 'Z', false, true},
+      {"{\\rtf1 \\u90?ebra}", 'Z', false, true},
+      {"{\\rtf1 \\uc0\\u-65446 ebra}", 'Z', false, true},
+      {"{\\rtf1 {\\b Z}ebra}", 'Z', false, true},
+      {"{\\rtf1 zebra}", 'Z', false, false},
+      {"{\\rtf1 zebra}", 'Z', true, true},
+      {"{\\rtf1 \\'7aebra}", 'Z', true, true},
+      {"{\\rtf1 \\'5bebra\\'5 ebra}", 'Z', true, false},
+      {"{\\rtf1\\ansicpg932 \\'82\\'61}", 'B', true, false},  // a full-width letter
+      {"{\\rtf1 abc\\par def}", '7', false, false},
+      {"{\\rtf1 \\'37}", '7', false, true},
+      {"Zebra", 'Z', false, true},
+      {"zebra", 'Z', false, false},
+      {"{\\rtf1 abc}", '_', false, true},  // not a letter or digit: never skipped
+  };
+  for (const Case &c : cases) {
+    const QByteArray note(c.note);
+    QString shown;
+    QTextDocument scratch;
+    TRtfReader::ReadText(note, shown, scratch);
+    const bool holds = shown.contains(QLatin1Char(c.c), c.otherCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    EXPECT_EQ(TRtfReader::MayShowAscii(std::string_view(c.note), c.c, c.otherCase), c.may) << c.note;
+    if (holds) {
+      EXPECT_TRUE(c.may) << c.note << " shows " << c.c;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Notes that are not RTF.
 
