@@ -326,7 +326,21 @@ void Document::rewriteIfSealed() {
   rewritePending_ = false;
 }
 
+namespace {
+constexpr size_t kMaxLookups = 1 << 18;
+}  // namespace
+
 std::optional<int64_t> Document::lookupChild(int64_t folder, std::string_view name, EntryKind *kind) {
+  std::pair<int64_t, std::string> key;
+  if (readOnly_) {
+    key = {folder, std::string(name)};
+    for (char &c : key.second)
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (auto known = lookups_.find(key); known != lookups_.end()) {
+      if (kind) *kind = known->second.kind;
+      return known->second.id;
+    }
+  }
   Statement &s = sql("SELECT id, kind, name, hint, sealed FROM entries WHERE parent=?1 AND name=?2 AND id<>1");
   s.bind(1, folder).bind(2, storedName(name));
   if (!s.step()) return std::nullopt;
@@ -335,7 +349,13 @@ std::optional<int64_t> Document::lookupChild(int64_t folder, std::string_view na
   std::string found, hint;
   decodeNames(id, folder, s.int64(1), s, 2, found, hint);
   if (!equalsIgnoringAsciiCase(found, name)) damaged("entry " + std::to_string(id) + " is found under another name");
-  if (kind) *kind = s.int64(1) == 0 ? EntryKind::Folder : EntryKind::File;
+  const EntryKind foundKind = s.int64(1) == 0 ? EntryKind::Folder : EntryKind::File;
+  if (kind) *kind = foundKind;
+  // Bounded: a walk through a huge document starts the memory over now and then.
+  if (readOnly_) {
+    if (lookups_.size() >= kMaxLookups) lookups_.clear();
+    lookups_.emplace(std::move(key), Found{id, foundKind});
+  }
   return id;
 }
 
@@ -815,7 +835,7 @@ std::unique_ptr<Document::PackedFile> Document::fetchPacked(int64_t file, int64_
   packed->readable_ = openForReading(file);
   packed->file_ = file;
   packed->documentPath_ = path();
-  packed->filePath_ = pathOf(file);
+  packed->fileName_ = packed->readable_.entry.name;
   // Fetched a few chunks at a time, so that content over the limit is given up early.
   constexpr int64_t kBatch = 4;
   int64_t total = 0, stored = 0;
@@ -827,14 +847,13 @@ std::unique_ptr<Document::PackedFile> Document::fetchPacked(int64_t file, int64_
       stored += static_cast<int64_t>(packed->chunks_[i].data.size());
     }
     if (stored > limit)
-      throw EngineError(ErrorId::TooLarge, "stored content too long to hold: " + packed->filePath_,
-                        packed->filePath_);
+      throw EngineError(ErrorId::TooLarge, "stored content too long to hold: " + pathOf(file), pathOf(file));
     if (packed->chunks_.size() - fetched < static_cast<size_t>(kBatch)) break;  // that was the last
   }
   const ReadableFile &readable = packed->readable_;
   if (total != readable.entry.size ||
       (readable.key && static_cast<int64_t>(packed->chunks_.size()) != readable.seal.chunks))
-    damaged("content of " + packed->filePath_ + " is incomplete");
+    damaged("content of " + pathOf(file) + " is incomplete");
   return packed;
 }
 
@@ -847,7 +866,7 @@ int64_t Document::PackedFile::unpack(const std::function<bool(const uint8_t *, s
     const StoredChunk &chunk = chunks_[seq];
     const uint8_t *data = openChunk(codec, readable_, file_, static_cast<int64_t>(seq), chunk.data.data(),
                                     chunk.data.size(), chunk.size, raw, opened.get());
-    if (!data) throwDamaged(documentPath_, "content of " + filePath_ + " fails its check or does not unpack");
+    if (!data) throwDamaged(documentPath_, "content of " + fileName_ + " fails its check or does not unpack");
     total += chunk.size;
     if (!sink(data, static_cast<size_t>(chunk.size))) break;
   }

@@ -220,6 +220,14 @@ class Document {
   int defaultMethod_ = VSK_PACK_ZSTD;
   int defaultLevel_ = 3;
   std::map<const char *, std::unique_ptr<Statement>> statements_;
+  // A document opened read-only does not change while it is open (its file is taken as
+  // immutable), so a name, once found in its folder, stays found: the lookups are kept, by
+  // folder id and name folded to small letters.
+  struct Found {
+    int64_t id;
+    EntryKind kind;
+  };
+  std::map<std::pair<int64_t, std::string>, Found, std::less<>> lookups_;
   KeyRing keys_;
   ChunkCodec codec_;
 };
@@ -237,7 +245,7 @@ class Document::PackedFile {
   ReadableFile readable_;
   int64_t file_ = 0;
   std::string documentPath_;
-  std::string filePath_;
+  std::string fileName_;
   std::vector<StoredChunk> chunks_;
 };
 
