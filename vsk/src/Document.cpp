@@ -327,7 +327,7 @@ void Document::rewriteIfSealed() {
 }
 
 namespace {
-constexpr size_t kMaxLookups = 1 << 18;
+constexpr size_t kMaxLookups = 1 << 16;
 }  // namespace
 
 std::optional<int64_t> Document::lookupChild(int64_t folder, std::string_view name, EntryKind *kind) {
