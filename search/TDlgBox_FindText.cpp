@@ -3,22 +3,52 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "__TViewerOptions.h"
 
 namespace {
 
+// The dialog is drawn in the units of its design, made for an 8-point face five pixels wide and
+// thirteen high on average. The face that stands in for it here is larger: every position and
+// size grows in proportion (never shrinks), so that no caption is cut.
+struct TDesignScale {
+  double X = 1, Y = 1;
+  explicit TDesignScale(const QFont &font) {
+    const QFontMetricsF metrics(font);
+    X = std::max(1.0, metrics.averageCharWidth() / 5.0);
+    Y = std::max(1.0, metrics.height() / 13.0);
+  }
+  int Left(int x) const { return int(x * X + 0.5); }
+  int Top(int y) const { return int(y * Y + 0.5); }
+};
+
 template <class W>
-W *Place(W *widget, const char *name, int left, int top, int width = -1, int height = -1) {
+W *Place(const TDesignScale &scale, W *widget, const char *name, int left, int top, int width = -1,
+         int height = -1) {
   widget->setObjectName(QString::fromLatin1(name));
-  widget->move(left, top);
-  if (width > 0) widget->resize(width, height > 0 ? height : widget->sizeHint().height());
+  widget->move(scale.Left(left), scale.Top(top));
+  if (width > 0)
+    widget->resize(scale.Left(width), height > 0 ? scale.Top(height) : widget->sizeHint().height());
   return widget;
+}
+
+// The design puts a group's first row just below a title drawn on the frame; a style that
+// draws the title above the frame moves the rows down by what they would overlap it. The
+// group's bottom stays where it is: the design leaves room below the last row.
+void BelowTitle(QGroupBox *group) {
+  const QList<QWidget *> rows = group->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+  int first = group->height();
+  for (const QWidget *row : rows) first = std::min(first, row->y());
+  const int shift = group->contentsRect().top() - first;
+  if (shift <= 0) return;
+  for (QWidget *row : rows) row->move(row->x(), row->y() + shift);
 }
 
 }  // namespace
@@ -27,17 +57,18 @@ TDlgBox_FindText::TDlgBox_FindText(__TViewerOptions *options, QWidget *parent)
     : QDialog(parent), FOptions(options) {
   setObjectName(QStringLiteral("DlgBox_FindText"));
   setWindowTitle(QStringLiteral("Find Text"));
-  setFixedSize(410, 212);
-  Label_FindTxt = Place(new QLabel(QStringLiteral("Text to find:"), this), "Label_FindTxt", 8, 12);
-  CBL_FindStr = Place(new QComboBox(this), "CBL_FindStr", 88, 8, 217);
+  const TDesignScale scale(font());
+  setFixedSize(scale.Left(410), scale.Top(212));
+  Label_FindTxt = Place(scale, new QLabel(QStringLiteral("Text to find:"), this), "Label_FindTxt", 8, 12);
+  CBL_FindStr = Place(scale, new QComboBox(this), "CBL_FindStr", 88, 8, 217);
   CBL_FindStr->setEditable(true);
   CBL_FindStr->setInsertPolicy(QComboBox::NoInsert);
   CBL_FindStr->setMaxVisibleItems(16);
-  Btn_Find = Place(new QPushButton(QStringLiteral("&Find"), this), "Btn_Find", 320, 8, 75, 22);
+  Btn_Find = Place(scale, new QPushButton(QStringLiteral("&Find"), this), "Btn_Find", 320, 8, 75, 22);
   Btn_Find->setDefault(true);
   Btn_Find->setEnabled(false);
-  CancelBtn = Place(new QPushButton(QStringLiteral("Cancel"), this), "CancelBtn", 320, 40, 75, 22);
-  GroupBox_Scope = Place(new QGroupBox(QStringLiteral(" Scope "), this), "GroupBox_Scope", 8, 40, 161, 161);
+  CancelBtn = Place(scale, new QPushButton(QStringLiteral("Cancel"), this), "CancelBtn", 320, 40, 75, 22);
+  GroupBox_Scope = Place(scale, new QGroupBox(QStringLiteral(" Scope "), this), "GroupBox_Scope", 8, 40, 161, 161);
   const struct {
     QCheckBox **box;
     const char *name, *caption;
@@ -49,16 +80,19 @@ TDlgBox_FindText::TDlgBox_FindText(__TViewerOptions *options, QWidget *parent)
                {&CB_SubNodes, "CB_SubNodes", "Search sub items only"}};
   int top = 16;
   for (const auto &s : scope) {
-    *s.box = Place(new QCheckBox(QString::fromLatin1(s.caption), GroupBox_Scope), s.name, 16, top, 140);
+    *s.box = Place(scale, new QCheckBox(QString::fromLatin1(s.caption), GroupBox_Scope), s.name, 16, top, 140);
     top += 24;
   }
-  RadioGroup_Dir = Place(new QGroupBox(QStringLiteral(" Direction "), this), "RadioGroup_Dir", 176, 40, 129, 65);
-  Radio_Above = Place(new QRadioButton(QStringLiteral("Search above"), RadioGroup_Dir), "Radio_Above", 8, 18, 115);
-  Radio_Below = Place(new QRadioButton(QStringLiteral("Search below"), RadioGroup_Dir), "Radio_Below", 8, 40, 115);
-  GroupBox_Options = Place(new QGroupBox(QStringLiteral(" Options "), this), "GroupBox_Options", 176, 112, 129, 89);
-  CB_Case = Place(new QCheckBox(QStringLiteral("Case sensitive"), GroupBox_Options), "CB_Case", 16, 16, 110);
-  CB_Rewind = Place(new QCheckBox(QStringLiteral("Rewind"), GroupBox_Options), "CB_Rewind", 16, 40, 110);
-  CB_FoundList = Place(new QCheckBox(QStringLiteral("Found list"), GroupBox_Options), "CB_FoundList", 16, 64, 110);
+  BelowTitle(GroupBox_Scope);
+  RadioGroup_Dir = Place(scale, new QGroupBox(QStringLiteral(" Direction "), this), "RadioGroup_Dir", 176, 40, 129, 65);
+  Radio_Above = Place(scale, new QRadioButton(QStringLiteral("Search above"), RadioGroup_Dir), "Radio_Above", 8, 18, 115);
+  Radio_Below = Place(scale, new QRadioButton(QStringLiteral("Search below"), RadioGroup_Dir), "Radio_Below", 8, 40, 115);
+  GroupBox_Options = Place(scale, new QGroupBox(QStringLiteral(" Options "), this), "GroupBox_Options", 176, 112, 129, 89);
+  CB_Case = Place(scale, new QCheckBox(QStringLiteral("Case sensitive"), GroupBox_Options), "CB_Case", 16, 16, 110);
+  CB_Rewind = Place(scale, new QCheckBox(QStringLiteral("Rewind"), GroupBox_Options), "CB_Rewind", 16, 40, 110);
+  CB_FoundList = Place(scale, new QCheckBox(QStringLiteral("Found list"), GroupBox_Options), "CB_FoundList", 16, 64, 110);
+  BelowTitle(RadioGroup_Dir);
+  BelowTitle(GroupBox_Options);
 
   connect(Btn_Find, &QPushButton::clicked, this, &TDlgBox_FindText::Btn_FindClick);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
