@@ -405,10 +405,7 @@ TEST_F(DocumentTest, ContentFetchedApartOutlivesTheDocument) {
   std::string got;
   EXPECT_EQ(E().vsk_packed_read(
                 packed,
-                [](const void *data, int32_t size, void *context) -> int32_t {
-                  static_cast<std::string *>(context)->append(static_cast<const char *>(data), static_cast<size_t>(size));
-                  return 1;
-                },
+                appendChunk,
                 &got),
             static_cast<int32_t>(content.size()));
   EXPECT_TRUE(got == content);
@@ -434,10 +431,7 @@ TEST_F(DocumentTest, FilesReadUnlockedByThreadsAtOnce) {
           std::string got;
           int32_t read = E().vsk_file_readchunks_unlocked(
               E().vsk_get_file(doc, ("\\f" + std::to_string(i)).c_str(), 0),
-              [](const void *data, int32_t size, void *context) -> int32_t {
-                static_cast<std::string *>(context)->append(static_cast<const char *>(data), static_cast<size_t>(size));
-                return 1;
-              },
+              appendChunk,
               &got);
           if (read != static_cast<int32_t>(contents[i].size()) || got != contents[i])
             failures[t] = "file " + std::to_string(i) + " read differently";

@@ -99,11 +99,7 @@ class HostileTest : public ::testing::Test {
       vsk_packed_file *packed = E().vsk_file_fetchpacked(file, INT32_MAX, nullptr);
       const int32_t got = packed ? E().vsk_packed_read(
                                        packed,
-                                       [](const void *data, int32_t size, void *context) -> int32_t {
-                                         static_cast<std::string *>(context)->append(
-                                             static_cast<const char *>(data), static_cast<size_t>(size));
-                                         return 1;
-                                       },
+                                       appendChunk,
                                        &apart)
                                  : -1;
       EXPECT_EQ(got >= 0, result.ok) << name << ": " << E().lastError();

@@ -187,11 +187,7 @@ TEST_F(PasswordTest, ProtectedItemOutlineLoadsWithoutPrompting) {
   std::string unlocked;
   EXPECT_EQ(E().vsk_file_readchunks_unlocked(
                 E().vsk_get_file(doc, "\\Organizer\\data\\Secret\\Child\\ledger.txt", 0),
-                [](const void *data, int32_t size, void *context) -> int32_t {
-                  static_cast<std::string *>(context)->append(static_cast<const char *>(data),
-                                                             static_cast<size_t>(size));
-                  return 1;
-                },
+                appendChunk,
                 &unlocked),
             2500000);
   EXPECT_TRUE(unlocked == textLikeBytes(2500000, 4));
@@ -202,11 +198,7 @@ TEST_F(PasswordTest, ProtectedItemOutlineLoadsWithoutPrompting) {
   std::string apart;
   EXPECT_EQ(E().vsk_packed_read(
                 packed,
-                [](const void *data, int32_t size, void *context) -> int32_t {
-                  static_cast<std::string *>(context)->append(static_cast<const char *>(data),
-                                                             static_cast<size_t>(size));
-                  return 1;
-                },
+                appendChunk,
                 &apart),
             2500000);
   E().vsk_packed_free(packed);

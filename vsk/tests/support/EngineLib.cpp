@@ -80,3 +80,8 @@ std::string randomBytes(size_t size, uint32_t seed) {
   for (auto &c : bytes) c = static_cast<char>(random());
   return bytes;
 }
+
+int32_t appendChunk(const void *data, int32_t size, void *context) {
+  static_cast<std::string *>(context)->append(static_cast<const char *>(data), static_cast<size_t>(size));
+  return 1;
+}

@@ -41,3 +41,6 @@ void writeFileBytes(const std::string &path, const std::string &bytes);
 std::string textLikeBytes(size_t size, uint32_t seed);
 // Deterministic bytes that do not compress.
 std::string randomBytes(size_t size, uint32_t seed);
+// A content callback of the engine's readers that appends every chunk to the std::string given
+// as its context.
+int32_t appendChunk(const void *data, int32_t size, void *context);
