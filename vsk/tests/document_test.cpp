@@ -388,6 +388,22 @@ TEST_P(PackTest, ContentReadsBackExactly) {
   }
 }
 
+TEST_F(DocumentTest, ReadOnlyLookupsStayTrue) {
+  // A read-only document keeps the names it found: asked again, in any case of ASCII letters,
+  // they find the same entries; a name not found stays not found, also next to a found one.
+  ASSERT_NE(E().vsk_get_folder(doc, "\\Organizer\\data\\Item\\", 1), 0u) << E().lastError();
+  ASSERT_NE(importBytes("\\Organizer\\data\\Item\\note.rtf", "{\\rtf1 x}", -1, 0), 0u) << E().lastError();
+  reopen();
+  for (int round = 0; round < 2; ++round) {
+    const vsk_handle file = E().vsk_get_file(doc, "\\Organizer\\data\\Item\\note.rtf", 0);
+    ASSERT_NE(file, 0u) << E().lastError();
+    EXPECT_EQ(E().vsk_get_file(doc, "\\ORGANIZER\\Data\\item\\NOTE.RTF", 0), file);
+    EXPECT_EQ(E().vsk_get_file(doc, "\\Organizer\\data\\Item\\other.rtf", 0), 0u);
+    EXPECT_EQ(E().vsk_get_file(doc, "\\Organizer\\data\\Item\\", 0), 0u);  // a folder, not a file
+    EXPECT_EQ(E().vsk_path_exists(doc, "\\Organizer\\data\\Item\\note.rtf"), 2);
+  }
+}
+
 TEST_F(DocumentTest, ContentFetchedApartOutlivesTheDocument) {
   const std::string content = textLikeBytes(2 * 1048576 + 5, 3);
   ASSERT_NE(importBytes("\\a.txt", content, VSK_PACK_ZSTD, 3), 0u) << E().lastError();
