@@ -1,11 +1,13 @@
 // Feeds arbitrary bytes to the RTF reader: any note must be read to its end without a crash,
 // a sanitizer finding or a hang, the displayed text must match the document's positions, and
-// the text read without a document must be the document's.
+// the text read without a document must be the document's, and every ASCII letter or digit it
+// shows must be one the search's quick check says the note may show.
 #include <QGuiApplication>
 #include <QTextDocument>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 #include "RtfReader.h"
 
@@ -29,5 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // The text-only reading, where it claims to be exact, gives the very same text.
   QString textOnly;
   if (TRtfReader::ReadText(note, textOnly) && textOnly != text) abort();
+  // A search skips the notes this check rules out: it must never rule out a shown character.
+  const std::string_view bytes(note.constData(), static_cast<size_t>(note.size()));
+  bool asked[128] = {};
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u >= 128 || asked[u]) continue;
+    asked[u] = true;
+    if (!TRtfReader::MayShowAscii(bytes, static_cast<char>(u), false)) abort();
+  }
   return 0;
 }
