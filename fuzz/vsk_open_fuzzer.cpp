@@ -1,6 +1,7 @@
-// Opens a mutated document read-only, walks its whole tree and exports every file. The first
-// byte of the input picks the byte position of the document (0 or 512, with filler before it),
-// so that documents inside packages are fuzzed too. Protected documents are opened with the
+// Opens a mutated document read-only, walks its whole tree and exports every file, reading it
+// once more fetched apart from the document. The first byte of the input picks the byte position
+// of the document (0 or 512, with filler before it), so that documents inside packages are
+// fuzzed too. Protected documents are opened with the
 // password "fuzz".
 #include <unistd.h>
 
@@ -77,6 +78,11 @@ void walk(vsk_handle doc, const std::string &path, int depth) {
       std::string target = folder + "/out";
       E().vsk_export_file(doc, child.c_str(), target.c_str());
       unlink(target.c_str());
+      // Fetched whole and unpacked apart from the document, as a search reads notes.
+      if (vsk_packed_file *packed = E().vsk_file_fetchpacked(file, 8 << 20, nullptr)) {
+        E().vsk_packed_read(packed, [](const void *, int32_t, void *) -> int32_t { return 1; }, nullptr);
+        E().vsk_packed_free(packed);
+      }
     }
   }
 }
