@@ -1,8 +1,7 @@
 // Opens a mutated document read-only, walks its whole tree and exports every file, reading it
 // once more fetched apart from the document. The first byte of the input picks the byte position
 // of the document (0 or 512, with filler before it), so that documents inside packages are
-// fuzzed too. Protected documents are opened with the
-// password "fuzz".
+// fuzzed too. Protected documents are opened with the password "fuzz".
 #include <unistd.h>
 
 #include <cstdio>
