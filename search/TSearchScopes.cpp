@@ -349,26 +349,27 @@ bool TSearchScopes::FileContentMatches(vsk_handle file, const QString &enginePat
   return MyTools::FindTextInFile(copy.Path(), text, FSettings->CaseSensitive) >= 0;
 }
 
+bool TSearchScopes::LinkedFileMatches(vsk_handle file) const {
+  // The outside file is scanned where it lies.
+  const QString target = TItemText::GetLinkTarget(FDll, file);
+  return !target.isEmpty() && QFileInfo(target).isFile() &&
+         MyTools::FindTextInFile(target, FSettings->Text.toUtf8(), FSettings->CaseSensitive) >= 0;
+}
+
+void TSearchScopes::AddBodyMatch(const QString &itemPath, const QString &filePath, __TFoundNode &hit) {
+  hit.FoundPath = itemPath;
+  hit.FileBodyMatched = true;
+  hit.AddFile(filePath);
+}
+
 bool TSearchScopes::SearchFileBodies(const QString &itemPath, __TFoundNode &hit) {
   if (TAhead *ahead = Current(itemPath); ahead && ahead->FilesStarted) {
     for (TAheadFile &file : ahead->Files) {
       // As below: the files after an Escape do not count.
       if (EscPressed && EscPressed()) break;
-      bool matched = false;
-      if (file.Linked) {
-        if (!FSettings->LinkedFile) continue;
-        const QString target = TItemText::GetLinkTarget(FDll, file.File);
-        matched = !target.isEmpty() && QFileInfo(target).isFile() &&
-                  MyTools::FindTextInFile(target, FSettings->Text.toUtf8(),
-                                          FSettings->CaseSensitive) >= 0;
-      } else {
-        matched = file.Matched.get();
-      }
-      if (matched) {
-        hit.FoundPath = itemPath;
-        hit.FileBodyMatched = true;
-        hit.AddFile(file.Path);
-      }
+      if (file.Linked && !FSettings->LinkedFile) continue;
+      if (file.Linked ? LinkedFileMatches(file.File) : file.Matched.get())
+        AddBodyMatch(itemPath, file.Path, hit);
     }
     return !hit.Files.isEmpty();
   }
@@ -386,11 +387,7 @@ bool TSearchScopes::SearchFileBodies(const QString &itemPath, __TFoundNode &hit)
   const auto takeOldest = [&] {
     TScan scan = std::move(scans.front());
     scans.pop_front();
-    if (scan.Matched.get()) {
-      hit.FoundPath = itemPath;
-      hit.FileBodyMatched = true;
-      hit.AddFile(scan.Path);
-    }
+    if (scan.Matched.get()) AddBodyMatch(itemPath, scan.Path, hit);
   };
   for (const TFindEntries::TEntry &entry : entries.FileNames) {
     // Polled before each file starts; files already started are finished and count.
@@ -402,11 +399,7 @@ bool TSearchScopes::SearchFileBodies(const QString &itemPath, __TFoundNode &hit)
     TScan scan{path, result.get_future()};
     if (TItemText::IsLinkedFile(FDll, file)) {
       if (!FSettings->LinkedFile) continue;
-      // The outside file is scanned where it lies.
-      const QString target = TItemText::GetLinkTarget(FDll, file);
-      result.set_value(!target.isEmpty() && QFileInfo(target).isFile() &&
-                       MyTools::FindTextInFile(target, FSettings->Text.toUtf8(),
-                                               FSettings->CaseSensitive) >= 0);
+      result.set_value(LinkedFileMatches(file));
     } else if (!parallel) {
       result.set_value(FileContentMatches(file, path));
     } else {

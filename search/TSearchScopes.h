@@ -89,6 +89,10 @@ class TSearchScopes {
   // The current item's work started ahead for itemPath, or null.
   TAhead *Current(const QString &itemPath) const;
   bool ReadFile(vsk_handle file, QByteArray &data) const;
+  // Whether the outside file a linked file entry names holds the search text.
+  bool LinkedFileMatches(vsk_handle file) const;
+  // Records in hit that the item's file filePath matched by its content.
+  static void AddBodyMatch(const QString &itemPath, const QString &filePath, __TFoundNode &hit);
 
   const TVSK_DllWrapper *FDll;
   vsk_handle FDocument;

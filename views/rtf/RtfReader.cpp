@@ -4,11 +4,11 @@
 #include <QImage>
 #include <QImageReader>
 #include <QStringDecoder>
-#include <cstring>
 #include <QTextDocument>
 #include <QUrl>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -574,12 +574,6 @@ bool TRtfReader::MayShowAscii(std::string_view data, char c, bool otherCase) {
   if (std::memchr(data.data(), c, data.size()) || std::memchr(data.data(), other, data.size()))
     return true;
   if (!IsRtf(data)) return false;
-  const auto hexValue = [](char h) {
-    return h >= '0' && h <= '9' ? h - '0'
-           : h >= 'a' && h <= 'f' ? h - 'a' + 10
-           : h >= 'A' && h <= 'F' ? h - 'A' + 10
-                                  : -1;
-  };
   for (size_t at = data.find('\\'); at != std::string_view::npos && at + 1 < data.size();
        at = data.find('\\', at + 1)) {
     const char next = data[at + 1];
@@ -589,7 +583,7 @@ bool TRtfReader::MayShowAscii(std::string_view data, char c, bool otherCase) {
       return true;
     // \'hh is a byte by its two hex digits (one digit gives a control character).
     if (next == '\'' && at + 3 < data.size()) {
-      const int high = hexValue(data[at + 2]), low = hexValue(data[at + 3]);
+      const int high = TRtfTokenizer::HexValue(data[at + 2]), low = TRtfTokenizer::HexValue(data[at + 3]);
       if (high >= 0 && low >= 0 && (high * 16 + low == c || high * 16 + low == other)) return true;
     }
   }

@@ -44,14 +44,14 @@ size_t SkipPlainBytes(const char *data, size_t pos, size_t size) {
   return pos;
 }
 
-int HexValue(char c) {
+}  // namespace
+
+int TRtfTokenizer::HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-
-}  // namespace
 
 TRtfTokenizer::Token TRtfTokenizer::Next() {
   const size_t size = m_Data.size();

@@ -33,6 +33,8 @@ class TRtfTokenizer {
 
   Token Next();
   size_t Position() const { return m_Pos; }
+  // The value of one hex digit of "\'hh", or -1 for any other character.
+  static int HexValue(char c);
 
  private:
   Token ReadControl();

@@ -36,6 +36,10 @@ namespace {
 constexpr int64_t kMaxFileSize = INT32_MAX;  // files of 2 GiB or more are refused
 constexpr size_t kMaxExtras = 1024;
 
+// Packed chunks fetched under the lock at a time by the readers that unpack outside it: a few
+// megabytes at most.
+constexpr int64_t kChunksPerFetch = 4;
+
 // Reading outside the lock: each thread keeps one codec, with its chunk buffer, for all its reads
 // instead of making them anew for every file.
 ChunkCodec &threadCodec() {
@@ -698,8 +702,7 @@ Document::ReadableFile Document::openForReading(int64_t file) {
 int64_t Document::readFile(int64_t file, const std::function<bool(const uint8_t *, size_t)> &sink) {
   const ReadableFile readable = openForReading(file);
   const Entry &e = readable.entry;
-  uint8_t *raw = codec_.chunkBuffer();
-  std::unique_ptr<uint8_t[]> opened(readable.key ? new uint8_t[ChunkCodec::kChunkSize] : nullptr);
+  ChunkOpener opener(codec_, readable, file);
   Statement &s = sql("SELECT seq, size, data FROM chunks WHERE file=?1 ORDER BY seq");
   s.bind(1, file);
   int64_t total = 0, seq = 0;
@@ -708,8 +711,8 @@ int64_t Document::readFile(int64_t file, const std::function<bool(const uint8_t 
     if (s.int64(0) != seq || size <= 0 || size > static_cast<int64_t>(ChunkCodec::kChunkSize) ||
         total + size > e.size)
       damaged("content of " + pathOf(file) + " is out of order");
-    const uint8_t *data = openChunk(codec_, readable, file, seq, static_cast<const uint8_t *>(s.blob(2)),
-                                    static_cast<size_t>(s.size(2)), size, raw, opened.get());
+    const uint8_t *data =
+        opener.open(seq, static_cast<const uint8_t *>(s.blob(2)), static_cast<size_t>(s.size(2)), size);
     if (!data) damaged("content of " + pathOf(file) + " fails its check or does not unpack");
     total += size;
     if (!sink(data, static_cast<size_t>(size))) {
@@ -717,8 +720,7 @@ int64_t Document::readFile(int64_t file, const std::function<bool(const uint8_t 
       return total;
     }
   }
-  if (total != e.size || (readable.key && seq != readable.seal.chunks))
-    damaged("content of " + pathOf(file) + " is incomplete");
+  requireComplete(readable, file, total, seq);
   return total;
 }
 
@@ -753,25 +755,35 @@ void Document::fetchChunks(const ReadableFile &readable, int64_t file, int64_t s
   if (!ordered) damaged("content of " + pathOf(file) + " is out of order");
 }
 
-const uint8_t *Document::openChunk(ChunkCodec &codec, const ReadableFile &readable, int64_t file, int64_t seq,
-                                   const uint8_t *data, size_t length, int64_t size, uint8_t *raw, uint8_t *opened) {
-  if (readable.key) {
+void Document::requireComplete(const ReadableFile &readable, int64_t file, int64_t total, int64_t chunks) {
+  if (total != readable.entry.size || (readable.key && chunks != readable.seal.chunks))
+    damaged("content of " + pathOf(file) + " is incomplete");
+}
+
+Document::ChunkOpener::ChunkOpener(ChunkCodec &codec, const ReadableFile &readable, int64_t file)
+    : codec_(codec),
+      readable_(readable),
+      file_(file),
+      raw_(codec.chunkBuffer()),
+      opened_(readable.key ? new uint8_t[ChunkCodec::kChunkSize] : nullptr) {}
+
+const uint8_t *Document::ChunkOpener::open(int64_t seq, const uint8_t *data, size_t length, int64_t size) {
+  if (readable_.key) {
     if (length < Crypto::kOverhead || length - Crypto::kOverhead > ChunkCodec::kChunkSize ||
-        !Crypto::open(*readable.key, data, length, chunkContext(file, readable.seal.version, seq, size), opened))
+        !Crypto::open(*readable_.key, data, length, chunkContext(file_, readable_.seal.version, seq, size),
+                      opened_.get()))
       return nullptr;
-    data = opened;
+    data = opened_.get();
     length -= Crypto::kOverhead;
   }
   // A chunk kept unpacked is handed over as it is, without a copy.
   if (length == static_cast<size_t>(size)) return data;
-  return codec.unpack(readable.entry.method, data, length, static_cast<size_t>(size), raw) ? raw : nullptr;
+  return codec_.unpack(readable_.entry.method, data, length, static_cast<size_t>(size), raw_) ? raw_ : nullptr;
 }
 
 int64_t Document::readFileUnlocked(int64_t file,
                                    const std::function<bool(const uint8_t *, size_t)> &sink,
                                    std::recursive_mutex &engineLock) {
-  // Packed chunks fetched under the lock at a time: a few megabytes at most.
-  constexpr int64_t kBatch = 4;
   // Lets go of the lock for its lifetime, and takes it back however the scope ends.
   struct Unlocked {
     std::recursive_mutex &lock;
@@ -794,21 +806,18 @@ int64_t Document::readFileUnlocked(int64_t file,
     Reader &operator=(const Reader &) = delete;
   } reader(unlockedReaders_);
   const ReadableFile readable = openForReading(file);
-  ChunkCodec &codec = threadCodec();
-  uint8_t *raw = codec.chunkBuffer();
-  std::unique_ptr<uint8_t[]> opened(readable.key ? new uint8_t[ChunkCodec::kChunkSize] : nullptr);
+  ChunkOpener opener(threadCodec(), readable, file);
   std::vector<StoredChunk> batch;
   int64_t total = 0, seq = 0;
   while (true) {
     batch.clear();
-    fetchChunks(readable, file, seq, total, kBatch, batch);
+    fetchChunks(readable, file, seq, total, kChunksPerFetch, batch);
     if (batch.empty()) break;
     bool intact = true, stopped = false;
     {
       Unlocked unlocked(engineLock);
       for (const StoredChunk &chunk : batch) {
-        const uint8_t *data =
-            openChunk(codec, readable, file, seq, chunk.data.data(), chunk.data.size(), chunk.size, raw, opened.get());
+        const uint8_t *data = opener.open(seq, chunk.data.data(), chunk.data.size(), chunk.size);
         if (!data) {
           intact = false;
           break;
@@ -825,8 +834,7 @@ int64_t Document::readFileUnlocked(int64_t file,
     if (!intact) damaged("content of " + pathOf(file) + " fails its check or does not unpack");
     if (stopped) return total;
   }
-  if (total != readable.entry.size || (readable.key && seq != readable.seal.chunks))
-    damaged("content of " + pathOf(file) + " is incomplete");
+  requireComplete(readable, file, total, seq);
   return total;
 }
 
@@ -837,10 +845,9 @@ std::unique_ptr<Document::PackedFile> Document::fetchPacked(int64_t file, int64_
   packed->documentPath_ = path();
   packed->fileName_ = packed->readable_.entry.name;
   // Fetched a few chunks at a time, so that content over the limit is given up early.
-  constexpr int64_t kBatch = 4;
   int64_t total = 0, stored = 0;
   for (size_t fetched = 0;; fetched = packed->chunks_.size()) {
-    fetchChunks(packed->readable_, file, static_cast<int64_t>(fetched), total, kBatch, packed->chunks_);
+    fetchChunks(packed->readable_, file, static_cast<int64_t>(fetched), total, kChunksPerFetch, packed->chunks_);
     if (packed->chunks_.size() == fetched) break;
     for (size_t i = fetched; i < packed->chunks_.size(); ++i) {
       total += packed->chunks_[i].size;
@@ -848,24 +855,18 @@ std::unique_ptr<Document::PackedFile> Document::fetchPacked(int64_t file, int64_
     }
     if (stored > limit)
       throw EngineError(ErrorId::TooLarge, "stored content too long to hold: " + pathOf(file), pathOf(file));
-    if (packed->chunks_.size() - fetched < static_cast<size_t>(kBatch)) break;  // that was the last
+    if (packed->chunks_.size() - fetched < static_cast<size_t>(kChunksPerFetch)) break;  // that was the last
   }
-  const ReadableFile &readable = packed->readable_;
-  if (total != readable.entry.size ||
-      (readable.key && static_cast<int64_t>(packed->chunks_.size()) != readable.seal.chunks))
-    damaged("content of " + pathOf(file) + " is incomplete");
+  requireComplete(packed->readable_, file, total, static_cast<int64_t>(packed->chunks_.size()));
   return packed;
 }
 
 int64_t Document::PackedFile::unpack(const std::function<bool(const uint8_t *, size_t)> &sink) const {
-  ChunkCodec &codec = threadCodec();
-  uint8_t *raw = codec.chunkBuffer();
-  std::unique_ptr<uint8_t[]> opened(readable_.key ? new uint8_t[ChunkCodec::kChunkSize] : nullptr);
+  ChunkOpener opener(threadCodec(), readable_, file_);
   int64_t total = 0;
   for (size_t seq = 0; seq < chunks_.size(); ++seq) {
     const StoredChunk &chunk = chunks_[seq];
-    const uint8_t *data = openChunk(codec, readable_, file_, static_cast<int64_t>(seq), chunk.data.data(),
-                                    chunk.data.size(), chunk.size, raw, opened.get());
+    const uint8_t *data = opener.open(static_cast<int64_t>(seq), chunk.data.data(), chunk.data.size(), chunk.size);
     if (!data) throwDamaged(documentPath_, "content of " + fileName_ + " fails its check or does not unpack");
     total += chunk.size;
     if (!sink(data, static_cast<size_t>(chunk.size))) break;

@@ -163,11 +163,11 @@ class Document {
   std::vector<int64_t> filesBelow(int64_t folder);
   bool documentProtected() const { return keys_.has(1); }
   std::string storedName(std::string_view name);
+  // The entry id from a row of VSK_ENTRY_COLUMNS (in that order, from column 0).
+  Entry entryFromRow(int64_t id, const Statement &row);
   // Name and hint of entry id from row (columns name, hint, sealed from nameColumn on); under a
   // document password checks the seal against the entry's place and its lookup token. A name
   // that is not a valid name is "damaged".
-  // The entry id from a row of kEntryColumns (in that order, from column 0).
-  Entry entryFromRow(int64_t id, const Statement &row);
   void decodeNames(int64_t id, int64_t parent, int64_t kind, const Statement &row, int nameColumn, std::string &name,
                    std::string &hint);
   void writeNames(int64_t id, std::string_view name, std::string_view hint);
@@ -202,12 +202,26 @@ class Document {
   // (total); "damaged" when they are out of order or run past the file's size.
   void fetchChunks(const ReadableFile &readable, int64_t file, int64_t seq, int64_t total, int64_t limit,
                    std::vector<StoredChunk> &out);
-  // Unseals (with the file's key) and unpacks chunk seq of a file, stored as length bytes at data
-  // and size bytes unpacked, into raw, using opened as room for the unsealed bytes; returns
-  // where its content lies (raw, or the chunk itself when it is kept unpacked), or null when it
-  // fails its check or does not unpack.
-  static const uint8_t *openChunk(ChunkCodec &codec, const ReadableFile &readable, int64_t file, int64_t seq,
-                                  const uint8_t *data, size_t length, int64_t size, uint8_t *raw, uint8_t *opened);
+  // "Damaged" unless a file read to its end held total bytes in chunks chunks, as its entry and
+  // (for a sealed file) its seal say.
+  void requireComplete(const ReadableFile &readable, int64_t file, int64_t total, int64_t chunks);
+  // Opens the stored chunks of one file in turn: unseals them with the file's key and unpacks
+  // them with codec, into room it keeps for the whole file.
+  class ChunkOpener {
+   public:
+    ChunkOpener(ChunkCodec &codec, const ReadableFile &readable, int64_t file);
+    // Where the content of chunk seq lies (size bytes unpacked, stored as length bytes at data):
+    // the codec's chunk buffer, or the stored bytes themselves when the chunk is kept unpacked;
+    // null when it fails its check or does not unpack.
+    const uint8_t *open(int64_t seq, const uint8_t *data, size_t length, int64_t size);
+
+   private:
+    ChunkCodec &codec_;
+    const ReadableFile &readable_;
+    int64_t file_;
+    uint8_t *raw_;
+    std::unique_ptr<uint8_t[]> opened_;  // the unsealed bytes of a sealed file's chunk
+  };
   // Rewrites the file (VACUUM) after a commit when content was sealed in place.
   void rewriteIfSealed();
   [[noreturn]] void damaged(const std::string &detail);
