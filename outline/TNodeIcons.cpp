@@ -7,13 +7,12 @@
 #include <QTreeWidgetItem>
 
 #include "ImageFiles.h"
-#include "TAutoRemoveFile.h"
+#include "ReadStoredFile.h"
 #include "TBuiltInNodeIcons.h"
 #include "TFindEntries.h"
 #include "TNodeIconDelegate.h"
 #include "TMyTreeView.h"
 #include "TOutline.h"
-#include "TTempFile.h"
 #include "TVSK_DllWrapper.h"
 #include "__TViewerOptions.h"
 
@@ -38,6 +37,24 @@ QImage MaskAndCut(const QImage &bitmap, int size) {
   return cut;
 }
 
+// A custom icon is a small bitmap; a larger file is not read.
+constexpr qint64 kMaxCustomIconBytes = 1024 * 1024;
+
+// The icon of a bitmap, with its doubled picture (may be null) for large sizes.
+QIcon BitmapIcon(const QImage &bitmap, const QImage &doubled) {
+  if (bitmap.isNull()) return QIcon();
+  QIcon icon;
+  const QPixmap normal = QPixmap::fromImage(MaskAndCut(bitmap, 16));
+  icon.addPixmap(normal, QIcon::Normal);
+  icon.addPixmap(normal, QIcon::Selected);
+  if (!doubled.isNull()) {
+    const QPixmap large = QPixmap::fromImage(MaskAndCut(doubled, 32));
+    icon.addPixmap(large, QIcon::Normal);
+    icon.addPixmap(large, QIcon::Selected);
+  }
+  return icon;
+}
+
 QString DoubledName(const QString &path) {
   const QFileInfo info(path);
   return info.dir().filePath(info.completeBaseName() + QStringLiteral("@2x.") + info.suffix());
@@ -60,19 +77,9 @@ TNodeIcons::~TNodeIcons() {
 QIcon TNodeIcons::LoadBitmapIcon(const QString &path) {
   const QImage bitmap = MyTools::ReadImageFile(path);
   if (bitmap.isNull()) return QIcon();
-  QIcon icon;
-  const QPixmap normal = QPixmap::fromImage(MaskAndCut(bitmap, 16));
-  icon.addPixmap(normal, QIcon::Normal);
-  icon.addPixmap(normal, QIcon::Selected);
   const QString doubledPath = DoubledName(path);
-  const QImage doubled =
-      QFileInfo(doubledPath).isFile() ? MyTools::ReadImageFile(doubledPath) : QImage();
-  if (!doubled.isNull()) {
-    const QPixmap large = QPixmap::fromImage(MaskAndCut(doubled, 32));
-    icon.addPixmap(large, QIcon::Normal);
-    icon.addPixmap(large, QIcon::Selected);
-  }
-  return icon;
+  return BitmapIcon(bitmap, QFileInfo(doubledPath).isFile() ? MyTools::ReadImageFile(doubledPath)
+                                                            : QImage());
 }
 
 QStringList TNodeIcons::ReadSchemeList(const QString &path) {
@@ -126,15 +133,14 @@ void TNodeIcons::LoadCustomIcons() {
   if (FOutline->EnumFiles(QString::fromLatin1(root), &files, false) <= 0) return;
   for (const TFindEntries::TEntry &file : files.FileNames) {
     if (CustomIconNumber(file.Text) < 0) continue;
-    // The engine exports into a file of ours, removed as soon as the image is read.
-    TTempFile temp;
-    const QString diskPath = temp.GetTempName();
-    if (diskPath.isEmpty()) continue;
-    const TAutoRemoveFile remove(diskPath);
+    // Read in memory, the picture's format told by its content.
     const QByteArray path = root + file.Text.toUtf8();
-    if (dll->vsk_export_file(document, path.constData(), diskPath.toUtf8().constData()) <= 0)
+    QByteArray content;
+    if (MyTools::ReadStoredFile(*dll, dll->vsk_get_file(document, path.constData(), 0),
+                                kMaxCustomIconBytes, content) != MyTools::TStoredRead::Read ||
+        content.isEmpty())
       continue;
-    const QIcon icon = LoadBitmapIcon(diskPath);
+    const QIcon icon = BitmapIcon(QImage::fromData(content), QImage());
     if (icon.isNull()) continue;
     FImages << icon;
     FCustomNames << file.Text.left(file.Text.lastIndexOf(QLatin1Char('.'))).toUpper();
@@ -144,12 +150,14 @@ void TNodeIcons::LoadCustomIcons() {
 bool TNodeIcons::LoadNodeIcons() {
   DropNodeIcons();
   LoadSchemeIcons();
-  LoadCustomIcons();
-  if (!(FOptions && FOptions->TreeIconsVisible())) return false;
-  if (FImages.isEmpty()) {
+  // Without a scheme on disk the built-in images are the scheme, so that the standard icons
+  // and the lock show wherever the program lies, beside a document's custom icons too.
+  if (FSchemeNames.isEmpty()) {
     FSchemeNames = TBuiltInNodeIcons::StandardNames();
     for (int i = 0; i < TBuiltInNodeIcons::Count; ++i) FImages << TBuiltInNodeIcons::Icon(i);
   }
+  LoadCustomIcons();
+  if (!(FOptions && FOptions->TreeIconsVisible())) return false;
   SetAttached(true);
   return true;
 }

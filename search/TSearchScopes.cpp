@@ -16,12 +16,11 @@
 
 #include "EMyLocaleException.h"
 #include "FindTextInFile.h"
+#include "ReadStoredFile.h"
 #include "RtfReader.h"
-#include "TAutoRemoveFile.h"
 #include "TFindEntries.h"
 #include "TItemText.h"
 #include "TSearchText.h"
-#include "TTempFile.h"
 #include "TVSK_DllWrapper.h"
 #include "TextUtils.h"
 
@@ -209,19 +208,9 @@ bool TSearchScopes::MatchTitle(const QString &caption) const {
 }
 
 bool TSearchScopes::ReadFile(vsk_handle file, QByteArray &data) const {
-  data.truncate(0);
-  if (FDll->Slot(TVSK_DllWrapper::e_vsk_file_readchunks)) {
-    TByteSink sink{&data};
-    return FDll->vsk_file_readchunks(file, &AppendChunk, &sink) >= 0;
-  }
-  // An engine without the chunk reader: through a temporary file, removed at once.
-  TAutoRemoveFile copy(TTempFile().GetTempName(), true);
-  if (FDll->vsk_file_exportto(file, QFile::encodeName(copy.Path()).constData()) < 0)
-    return false;
-  QFile in(copy.Path());
-  if (!in.open(QIODevice::ReadOnly)) return false;
-  data = in.readAll();
-  return true;
+  // In memory only; a note is never written to a file to be searched.
+  return MyTools::ReadStoredFile(*FDll, file, std::numeric_limits<int32_t>::max(), data) ==
+         MyTools::TStoredRead::Read;
 }
 
 bool TSearchScopes::_find_vsk_textfile(const QString &itemPath, __TFoundNode &hit) {
@@ -332,21 +321,16 @@ bool TSearchScopes::SearchFileNames(const QString &itemPath, __TFoundNode &hit) 
   return !hit.Files.isEmpty();
 }
 
-bool TSearchScopes::FileContentMatches(vsk_handle file, const QString &enginePath) const {
+bool TSearchScopes::FileContentMatches(vsk_handle file) const {
   const QByteArray text = FSettings->Text.toUtf8();
   if (text.isEmpty()) return false;
   if (FDll->Slot(TVSK_DllWrapper::e_vsk_file_readchunks_unlocked))
     return ScanUnlocked(FDll, file, text, FSettings->CaseSensitive);
-  if (FDll->Slot(TVSK_DllWrapper::e_vsk_file_readchunks)) {
-    TContentScan scan(text, FSettings->CaseSensitive);
-    FDll->vsk_file_readchunks(file, &ScanChunk, &scan);
-    return scan.Found();
-  }
-  TAutoRemoveFile copy(TTempFile().GetTempName(), true);
-  if (FDll->vsk_export_file(FDocument, enginePath.toUtf8().constData(),
-                            QFile::encodeName(copy.Path()).constData()) < 0)
-    return false;
-  return MyTools::FindTextInFile(copy.Path(), text, FSettings->CaseSensitive) >= 0;
+  // Scanned as the engine hands the content over, never through a file; an engine without a
+  // chunk reader finds nothing.
+  TContentScan scan(text, FSettings->CaseSensitive);
+  FDll->vsk_file_readchunks(file, &ScanChunk, &scan);
+  return scan.Found();
 }
 
 bool TSearchScopes::LinkedFileMatches(vsk_handle file) const {
@@ -401,12 +385,12 @@ bool TSearchScopes::SearchFileBodies(const QString &itemPath, __TFoundNode &hit)
       if (!FSettings->LinkedFile) continue;
       result.set_value(LinkedFileMatches(file));
     } else if (!parallel) {
-      result.set_value(FileContentMatches(file, path));
+      result.set_value(FileContentMatches(file));
     } else {
       while (static_cast<int>(scans.size()) >= FPool.maxThreadCount()) takeOldest();
       FPool.start([this, file, path, promise = std::make_shared<std::promise<bool>>(
                                           std::move(result))] {
-        promise->set_value(FileContentMatches(file, path));
+        promise->set_value(FileContentMatches(file));
       });
     }
     scans.push_back(std::move(scan));

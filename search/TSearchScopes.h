@@ -51,7 +51,7 @@ class TSearchScopes {
   bool SearchFileBodies(const QString &itemPath, __TFoundNode &hit);
 
   // Whether the content of the file entry (not a link) holds the search text.
-  bool FileContentMatches(vsk_handle file, const QString &enginePath) const;
+  bool FileContentMatches(vsk_handle file) const;
   // The displayed text of the last note read, for tests.
   QString NoteText() const { return FNoteText; }
 

@@ -217,9 +217,9 @@ class TSearchScopesTest : public QObject {
     TSearchSettings s;
     s.Text = "needle";
     TSearchScopes scopes(&Dll, Doc, &s);
-    QVERIFY(scopes.FileContentMatches(file, QString()));
+    QVERIFY(scopes.FileContentMatches(file));
     s.CaseSensitive = true;
-    QVERIFY(!scopes.FileContentMatches(file, QString()));
+    QVERIFY(!scopes.FileContentMatches(file));
   }
 
   void upwardWalkAndRewind() {

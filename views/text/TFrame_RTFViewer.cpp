@@ -193,18 +193,21 @@ bool TFrame_RTFViewer::LoadTextFile(const QString &path) {
     ReportNoteTooLarge(size);
     return true;
   }
+  if (read == TNoteRead::Read)
+    LoadTextData(data);
+  else
+    MyTools::MsgBox(QStringLiteral("Fails to load text file."));
+  return true;
+}
+
+void TFrame_RTFViewer::LoadTextData(const QByteArray &data) {
   // The control's reader interprets RTF whatever the plain-text setting; plain text only
   // changes what is shown of it.
-  bool loaded = read == TNoteRead::Read;
-  if (loaded) {
-    try {
-      RxRichEdit1->LoadFromData(data);
-    } catch (const std::exception &) {
-      loaded = false;
-    }
+  try {
+    RxRichEdit1->LoadFromData(data);
+  } catch (const std::exception &) {
+    MyTools::MsgBox(QStringLiteral("Fails to load text file."));
   }
-  if (!loaded) MyTools::MsgBox(QStringLiteral("Fails to load text file."));
-  return true;
 }
 
 void TFrame_RTFViewer::ApplyTextOptions() {

@@ -30,6 +30,9 @@ class TFrame_RTFViewer : public TViewerFrame {
   // changed, when no file is there; a file that cannot be read is reported ("Fails to load text
   // file.") and still counts as loaded.
   bool LoadTextFile(const QString &path);
+  // The same for content already in memory (a note read from the engine, which never goes
+  // through a file); data is at most MaxNoteBytes long.
+  void LoadTextData(const QByteArray &data);
   // The largest note the pane loads. A larger one (a linked file, or a stored note that unpacks
   // far beyond its packed size) is reported with its size instead of being read into memory.
   static constexpr qint64 MaxNoteBytes = 64 * 1024 * 1024;

@@ -1,19 +1,16 @@
 #include "TItemText.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QTreeWidgetItem>
 #include <cstdio>
 #include <functional>
-#include <memory>
 
 #include "HintLine.h"
 #include "ITextPaneHost.h"
-#include "TAutoRemoveFile.h"
+#include "ReadStoredFile.h"
 #include "TFrame_RTFViewer.h"
 #include "TMyTreeView.h"
 #include "TOutline.h"
-#include "TTempFile.h"
 #include "TVSK_DllWrapper.h"
 
 namespace {
@@ -21,53 +18,36 @@ namespace {
 // A link file is a few short lines; a longer line is cut here, which keeps a hostile entry from
 // filling the memory and cannot change how a line begins.
 constexpr qsizetype kMaxLineLength = 64 * 1024;
-// A link file larger than this is no link file; it is not exported to be read.
+// A link file larger than this is no link file; it is not read.
 constexpr int32_t kMaxLinkFileSize = 1024 * 1024;
 
-// Exports file to a fresh temporary file whose removal removal takes over; the path, or empty
-// when no temporary name could be had or the export failed.
-QString ExportToTemp(const TVSK_DllWrapper &dll, vsk_handle file,
-                     std::unique_ptr<TAutoRemoveFile> &removal) {
-  QString name;
-  try {
-    TTempFile temp;
-    name = temp.GetTempName();
-  } catch (...) {
-    return QString();
-  }
-  if (name.isEmpty()) return QString();
-  removal = std::make_unique<TAutoRemoveFile>(name, true);
-  if (dll.vsk_file_exportto(file, QFile::encodeName(name).constData()) < 0) return QString();
-  return name;
-}
-
-// Calls take for each line of the file (CR LF, CR or LF ends a line; the ends are not passed)
-// until it returns false.
-void ReadLines(const QString &path, const std::function<bool(const QByteArray &)> &take) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return;
+// Calls take for each line of text (CR LF, CR or LF ends a line; the ends are not passed) until
+// it returns false.
+void ReadLines(const QByteArray &text, const std::function<bool(const QByteArray &)> &take) {
   QByteArray line;
   bool lastWasCR = false;
-  char chunk[16 * 1024];
-  for (;;) {
-    const qint64 count = file.read(chunk, sizeof chunk);
-    if (count <= 0) break;
-    for (qint64 i = 0; i < count; ++i) {
-      const char c = chunk[i];
-      if (c == '\n' && lastWasCR) {
-        lastWasCR = false;
-        continue;
-      }
-      lastWasCR = c == '\r';
-      if (c == '\r' || c == '\n') {
-        if (!take(line)) return;
-        line.clear();
-      } else if (line.size() < kMaxLineLength) {
-        line.append(c);
-      }
+  for (const char c : text) {
+    if (c == '\n' && lastWasCR) {
+      lastWasCR = false;
+      continue;
+    }
+    lastWasCR = c == '\r';
+    if (c == '\r' || c == '\n') {
+      if (!take(line)) return;
+      line.clear();
+    } else if (line.size() < kMaxLineLength) {
+      line.append(c);
     }
   }
   if (!line.isEmpty()) take(line);
+}
+
+// The content of a link file, read into memory; empty when it cannot be read or is too large
+// to be one.
+QByteArray ReadLinkText(const TVSK_DllWrapper &dll, vsk_handle file) {
+  QByteArray text;
+  MyTools::ReadStoredFile(dll, file, kMaxLinkFileSize, text);
+  return text;
 }
 
 bool ScanLinkInfo(const QByteArray &line, __TLinkFileInfo &info) {
@@ -115,21 +95,22 @@ bool TItemText::ShowItemText(const QString &itemPath) {
   if (file == 0) return false;
 
   TAutoHintLine hint(QStringLiteral("Retrieving text ..."), false, false);
-  // Declared before the load so that the copy is deleted only after the control has read it.
-  std::unique_ptr<TAutoRemoveFile> removal;
-  QString diskPath;
-  if (IsLinkedFile(dll, file)) {
-    diskPath = GetLinkTarget(dll, file);  // the outside file is read where it lies
-  } else {
-    // A small document can hold a note that unpacks to gigabytes: its size is known before.
-    const int32_t size = dll->vsk_file_getsize(file, 0);
-    if (size > TFrame_RTFViewer::MaxNoteBytes) {
+  // The outside file of a linked note is read where it lies.
+  if (IsLinkedFile(dll, file)) return FPane->LoadTextFile(GetLinkTarget(dll, file));
+  // A stored note goes from the engine into memory and from there into the control, so that
+  // no copy of a protected note's text is ever written to a file. A small document can hold a
+  // note that unpacks to gigabytes: its size is checked before it is read.
+  QByteArray note;
+  qint64 size = 0;
+  switch (MyTools::ReadStoredFile(*dll, file, TFrame_RTFViewer::MaxNoteBytes, note, &size)) {
+    case MyTools::TStoredRead::TooLarge:
       TFrame_RTFViewer::ReportNoteTooLarge(size);
       return true;
-    }
-    diskPath = ExportToTemp(*dll, file, removal);
+    case MyTools::TStoredRead::Failed: return false;
+    case MyTools::TStoredRead::Read: break;
   }
-  return FPane->LoadTextFile(diskPath);
+  FPane->LoadTextData(note);
+  return true;
 }
 
 bool TItemText::ShowItemFileAsText(const QString &fileName) {
@@ -156,13 +137,9 @@ bool TItemText::IsLinkedFile(const TVSK_DllWrapper *dll, vsk_handle file) {
 }
 
 QString TItemText::GetLinkTarget(const TVSK_DllWrapper *dll, vsk_handle file) {
-  if (!IsLinkedFile(dll, file) || dll->vsk_file_getsize(file, 0) > kMaxLinkFileSize)
-    return QString();
-  std::unique_ptr<TAutoRemoveFile> removal;
-  const QString copy = ExportToTemp(*dll, file, removal);
-  if (copy.isEmpty()) return QString();
+  if (!IsLinkedFile(dll, file)) return QString();
   QString target;
-  ReadLines(copy, [&target](const QByteArray &line) {
+  ReadLines(ReadLinkText(*dll, file), [&target](const QByteArray &line) {
     if (!line.startsWith(LinkTargetPrefix)) return true;
     target = QString::fromUtf8(line.mid(qsizetype(qstrlen(LinkTargetPrefix))));
     return false;
@@ -172,13 +149,9 @@ QString TItemText::GetLinkTarget(const TVSK_DllWrapper *dll, vsk_handle file) {
 
 bool TItemText::ReadLinkFile(const TVSK_DllWrapper *dll, vsk_handle file, __TLinkFileInfo *info,
                              QString &target) {
-  if (!dll || file == 0 || !info || dll->vsk_file_getsize(file, 0) > kMaxLinkFileSize)
-    return false;
-  std::unique_ptr<TAutoRemoveFile> removal;
-  const QString copy = ExportToTemp(*dll, file, removal);
-  if (copy.isEmpty()) return false;
+  if (!dll || file == 0 || !info) return false;
   bool found = false;
-  ReadLines(copy, [&](const QByteArray &line) {
+  ReadLines(ReadLinkText(*dll, file), [&](const QByteArray &line) {
     if (line.startsWith(LinkTargetPrefix)) {
       target = QString::fromUtf8(line.mid(qsizetype(qstrlen(LinkTargetPrefix))));
     } else if (line.startsWith(LinkInfoPrefix) && ScanLinkInfo(line, *info)) {

@@ -27,8 +27,7 @@ struct __TLinkFileInfo {
 // Puts an item's note (or another of its files) into the text pane, and reads linked file
 // entries: stored files whose application attribute bit 0 is set and whose content names an
 // outside file ("URL=file://<path>") and records its directory entry ("FileInfo=" and nine
-// hexadecimal numbers). Every copy it takes out of the document goes to a fresh temporary file
-// that is deleted before the call returns, whichever way it returns.
+// hexadecimal numbers). What it reads from the document is read into memory, never into a file.
 class TItemText {
  public:
   static constexpr const char *DefaultTextFileName = "_~_~_notes.rtf";
@@ -42,8 +41,8 @@ class TItemText {
   TItemText &operator=(const TItemText &) = delete;
 
   // Clears the pane and loads the text file of the item at itemPath into it. False, with an
-  // empty pane and no message, when there is no such folder or file, the export fails or a
-  // linked target is missing.
+  // empty pane and no message, when there is no such folder or file, the engine cannot read it
+  // or a linked target is missing.
   bool ShowItemText(const QString &itemPath);
   // The same for the file fileName of the selected item; on success the text pane is shown and
   // the browser hidden.
@@ -63,7 +62,7 @@ class TItemText {
   // The link readers for callers that hold the engine but no text pane.
   static bool IsLinkedFile(const TVSK_DllWrapper *dll, vsk_handle file);
   // The outside path of the first "URL=file://" line, empty when file is no linked file entry,
-  // the export fails or there is no such line.
+  // it cannot be read or there is no such line.
   static QString GetLinkTarget(const TVSK_DllWrapper *dll, vsk_handle file);
   // True when a "FileInfo=" line with nine numbers was read (into info); target holds the last
   // "URL=file://" path before it. The entry's attribute is not tested.

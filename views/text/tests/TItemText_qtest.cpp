@@ -5,7 +5,9 @@
 #include <QTextCursor>
 #include <QtTest>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 
 #include "HintLine.h"
@@ -51,6 +53,33 @@ class TRecordingStatus : public IStatusSink {
 QStringList TempFiles() {
   return QDir(MyTools::TempFolder()).entryList({"~zq*"}, QDir::Files | QDir::Hidden);
 }
+
+// The names of the files created (or moved in) in the folders since it was made, as the kernel
+// reports them: a file made and removed again in between counts too.
+class TCreatedFiles {
+ public:
+  explicit TCreatedFiles(const QStringList &folders) : FHandle(inotify_init1(IN_NONBLOCK)) {
+    for (const QString &folder : folders)
+      inotify_add_watch(FHandle, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO);
+  }
+  ~TCreatedFiles() { ::close(FHandle); }
+  bool IsValid() const { return FHandle >= 0; }
+  QStringList Names() const {
+    QStringList names;
+    alignas(inotify_event) char buffer[16384];
+    for (ssize_t count; (count = ::read(FHandle, buffer, sizeof buffer)) > 0;) {
+      for (char *at = buffer; at < buffer + count;) {
+        const auto *event = reinterpret_cast<const inotify_event *>(at);
+        if (event->len > 0) names << QFile::decodeName(event->name);
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return names;
+  }
+
+ private:
+  int FHandle;
+};
 
 constexpr qint64 kLargeSize = qint64(3) * 1024 * 1024 * 1024;
 
@@ -295,7 +324,8 @@ class TItemTextTest : public QObject {
     QCOMPARE(Text->TextFileName(), QString("_~_~_notes.rtf"));
   }
 
-  // A protected item asks through the password prompt; a cancelled prompt shows nothing.
+  // A protected item asks through the password prompt; a cancelled prompt shows nothing. Its
+  // decrypted note goes from the engine into the pane without any file being made for it.
   void ProtectedItem_data() {
     QTest::addColumn<int>("result");
     QTest::addColumn<bool>("shown");
@@ -316,11 +346,14 @@ class TItemTextTest : public QObject {
       dialog.Edit1->setText("key");
       return result;
     });
+    const TCreatedFiles created({Dir->path(), MyTools::TempFolder()});
+    QVERIFY(created.IsValid());
     const bool got = Text->ShowItemText(QString::fromUtf8(TTestDocument::ItemPath("Locked")));
     SetPasswordDialogHook(previous);
     QCOMPARE(got, shown);
     QCOMPARE(PaneText(), text);
     QVERIFY(asked >= 1);
+    QCOMPARE(created.Names(), QStringList());
   }
 
   void IsLinkedPath_data() {
