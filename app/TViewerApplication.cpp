@@ -13,6 +13,7 @@
 #include "TDesktopIdentity.h"
 #include "TMainForm.h"
 #include "TMyTreeView.h"
+#include "TTempFile.h"
 #include "TTerminationSignals.h"
 
 namespace {
@@ -87,6 +88,8 @@ void TViewerApplication::ShowStandardException(std::exception_ptr exception) {
 int TViewerApplication::Run(const QStringList &parameters, const QString &engineFolder) {
   // No display name: the toolkit would append it to every caption.
   MyTools::SetApplicationTitle(QLatin1String(EntryTitle));
+  // What killed or crashed viewers left in the temporary folders goes before anything is made.
+  MyTools::RemoveLeftovers();
   std::unique_ptr<TMainForm> form;
   try {
     TMainForm::TSetup setup;

@@ -1,15 +1,20 @@
 #include "TTempFile.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <signal.h>
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <mutex>
 
 #include "EMyLocaleException.h"
 
@@ -22,6 +27,13 @@ bool IsPrivateFolder(const QByteArray &path) {
   if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return false;
   if ((info.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0) return false;
   return true;
+}
+
+// The locks on the names TTempFile made, by path; each an open descriptor of the file.
+std::mutex HeldNamesLock;
+QHash<QString, int> &HeldNames() {
+  static QHash<QString, int> names;
+  return names;
 }
 
 QString WithSlash(const QString &folder) {
@@ -52,7 +64,14 @@ namespace {
 
 const QLatin1String InstancePrefix("run-");
 
-// Removes the folders of viewers that have ended without removing their own (killed, crashed).
+// Whether the entry at path is ours: owned by this user, of the kind asked, not a link.
+bool OwnedEntry(const QByteArray &path, bool folder) {
+  struct stat info;
+  if (::lstat(path.constData(), &info) != 0 || info.st_uid != ::getuid()) return false;
+  return folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
+}
+
+// Removes the run folders of viewers that have ended without removing their own.
 void SweepEndedInstances(const QString &temp) {
   const QStringList folders = QDir(temp).entryList({InstancePrefix + QLatin1Char('*')},
                                                    QDir::Dirs | QDir::NoSymLinks | QDir::Hidden);
@@ -61,14 +80,50 @@ void SweepEndedInstances(const QString &temp) {
     const qint64 pid = folder.mid(InstancePrefix.size()).toLongLong(&number);
     if (!number || pid <= 0 || pid == ::getpid()) continue;
     if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
+    if (!OwnedEntry(QFile::encodeName(temp + folder), true)) continue;
     QDir(temp + folder).removeRecursively();
   }
 }
 
-}  // namespace
+// Removes the "~zq" files that nobody holds: their viewer has ended. A file is unlinked only
+// while this process holds it exclusively, and its maker checks after locking that its file is
+// still there, so a name being made at this moment is never lost.
+void SweepUnheldNames(const QString &temp) {
+  const QStringList files =
+      QDir(temp).entryList({QStringLiteral("~zq*.TMP")}, QDir::Files | QDir::NoSymLinks | QDir::Hidden);
+  for (const QString &name : files) {
+    const QByteArray path = QFile::encodeName(temp + name);
+    {
+      std::lock_guard<std::mutex> guard(HeldNamesLock);
+      if (HeldNames().contains(temp + name)) continue;
+    }
+    if (!OwnedEntry(path, false)) continue;
+    const int handle = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0) continue;
+    struct stat opened, named;
+    if (::flock(handle, LOCK_EX | LOCK_NB) == 0 && ::fstat(handle, &opened) == 0 &&
+        ::lstat(path.constData(), &named) == 0 && opened.st_ino == named.st_ino &&
+        opened.st_dev == named.st_dev)
+      ::unlink(path.constData());
+    ::close(handle);
+  }
+}
 
-QString InstanceTempFolder() {
-  const QString temp = TempFolder();
+// "$XDG_RUNTIME_DIR" when it is a private folder of ours on a memory file system.
+QByteArray RuntimeFolderInMemory() {
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  if (!runtime.startsWith('/')) return QByteArray();
+  struct stat info;
+  if (::lstat(runtime.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+      info.st_uid != ::getuid() || (info.st_mode & 077) != 0)
+    return QByteArray();
+  struct statfs volume;
+  if (::statfs(runtime.constData(), &volume) != 0) return QByteArray();
+  if (volume.f_type != TMPFS_MAGIC && volume.f_type != RAMFS_MAGIC) return QByteArray();
+  return runtime;
+}
+
+QString InstanceFolderIn(const QString &temp) {
   if (temp.isEmpty()) return QString();
   const QString folder = temp + InstancePrefix + QString::number(::getpid());
   const QByteArray native = QFile::encodeName(folder);
@@ -79,11 +134,46 @@ QString InstanceTempFolder() {
   return IsPrivateFolder(native) ? folder + QLatin1Char('/') : QString();
 }
 
+}  // namespace
+
+QString InstanceTempFolder() { return InstanceFolderIn(TempFolder()); }
+
+QString MemoryTempFolder() {
+  const QByteArray runtime = RuntimeFolderInMemory();
+  if (runtime.isEmpty()) return QString();
+  const QByteArray folder = runtime + "/olvview";
+  if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) return QString();
+  return IsPrivateFolder(folder) ? QFile::decodeName(folder) + QLatin1Char('/') : QString();
+}
+
+QString MemoryInstanceTempFolder() { return InstanceFolderIn(MemoryTempFolder()); }
+
 void RemoveInstanceTempFolder() {
-  const QString temp = TempFolder();
-  if (temp.isEmpty()) return;
+  const QString own = InstancePrefix + QString::number(::getpid());
   // rmdir removes only an empty folder: copies still in use stay.
-  ::rmdir(QFile::encodeName(temp + InstancePrefix + QString::number(::getpid())).constData());
+  if (const QString temp = TempFolder(); !temp.isEmpty())
+    ::rmdir(QFile::encodeName(temp + own).constData());
+  if (const QByteArray runtime = RuntimeFolderInMemory(); !runtime.isEmpty())
+    ::rmdir((runtime + "/olvview/" + QFile::encodeName(own)).constData());
+}
+
+void RemoveLeftovers() {
+  if (const QString temp = TempFolder(); !temp.isEmpty()) {
+    SweepEndedInstances(temp);
+    SweepUnheldNames(temp);
+  }
+  // The memory folder is not made just to be swept.
+  const QByteArray runtime = RuntimeFolderInMemory();
+  if (!runtime.isEmpty() && IsPrivateFolder(runtime + "/olvview"))
+    SweepEndedInstances(QFile::decodeName(runtime) + QStringLiteral("/olvview/"));
+}
+
+void ReleaseTempName(const QString &path) {
+  std::lock_guard<std::mutex> guard(HeldNamesLock);
+  const auto held = HeldNames().constFind(path);
+  if (held == HeldNames().cend()) return;
+  ::close(held.value());
+  HeldNames().erase(held);
 }
 
 }  // namespace MyTools
@@ -111,14 +201,27 @@ bool TTempFile::TryCreate() {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const QString candidate =
         base + QString::number(QRandomGenerator::global()->generate(), 16).toUpper() + ".TMP";
-    const int handle = ::open(QFile::encodeName(candidate).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (handle >= 0) {
-      ::close(handle);
-      m_name = candidate;
-      return true;
+    const QByteArray native = QFile::encodeName(candidate);
+    const int handle =
+        ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (handle < 0) {
+      if (errno != EEXIST && errno != EINTR) return false;
+      continue;
     }
-    if (errno != EEXIST && errno != EINTR) return false;
+    // Held from here on; a sweep that took the file before the lock has unlinked it.
+    struct stat opened, named;
+    if (::flock(handle, LOCK_SH) != 0 || ::fstat(handle, &opened) != 0 ||
+        ::lstat(native.constData(), &named) != 0 || opened.st_ino != named.st_ino ||
+        opened.st_dev != named.st_dev) {
+      ::close(handle);
+      continue;
+    }
+    {
+      std::lock_guard<std::mutex> guard(HeldNamesLock);
+      HeldNames().insert(candidate, handle);
+    }
+    m_name = candidate;
+    return true;
   }
   return false;
 }

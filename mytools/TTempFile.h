@@ -16,13 +16,32 @@ QString TempFolder();
 // Created when missing, together with the removal of the folders of processes that have ended;
 // always ends in "/"; empty when it cannot be had.
 QString InstanceTempFolder();
-// Removes this process's folder when nothing is left in it.
+// Removes this process's folders (on disk and in memory) when nothing is left in them.
 void RemoveInstanceTempFolder();
+
+// The per-user private folder "$XDG_RUNTIME_DIR/olvview/" when the runtime folder is ours,
+// closed to others and on a memory file system (tmpfs or ramfs, asked with statfs); created
+// when missing. Empty when there is no such place: a copy would then reach a disk.
+QString MemoryTempFolder();
+// This process's "run-<pid>/" inside MemoryTempFolder(), for copies of decrypted content that
+// another program must open by name. Empty when there is no memory folder.
+QString MemoryInstanceTempFolder();
+
+// Removes what viewers that ended without cleaning up (killed, crashed) left in the private
+// temporary folders: "run-<pid>" folders whose process is gone, and "~zq*.TMP" files that no
+// running viewer holds (see TTempFile). Only entries owned by this user are looked at; one
+// reading of each folder, cheap enough for every start.
+void RemoveLeftovers();
+// Lets go of the hold on a name made by TTempFile; TAutoRemoveFile calls it once the file is
+// gone. Unknown names are ignored.
+void ReleaseTempName(const QString &path);
 
 }  // namespace MyTools
 
 // Makes unique, empty temporary files: prefix (at most 3 characters) + hex number + ".TMP".
-// Destroying it deletes nothing; a TAutoRemoveFile does that.
+// Destroying it deletes nothing; a TAutoRemoveFile does that. The process holds a shared lock
+// (flock) on every file it made until the file is removed or the process ends, which is how a
+// later viewer tells a live viewer's file (an extracted engine) from a dead one's.
 class TTempFile {
  public:
   // folder empty: the private temporary folder. absolute: folder is used as given; otherwise it

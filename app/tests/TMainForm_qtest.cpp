@@ -13,6 +13,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "TTestDocument.h"
 #include "EMyLocaleException.h"
 #include "MsgBox.h"
@@ -329,6 +332,21 @@ class TMainFormTest : public QObject {
     QCOMPARE(TViewerApplication::Run({}, empty.path()), 1);
     QCOMPARE(boxes.Texts(),
              QStringList{"Fails to load '" + QDir::toNativeSeparators(empty.filePath("vsk.so")) + "'"});
+  }
+
+  // Every start removes what a killed viewer left, before anything else (here the start ends
+  // early for want of an engine).
+  void startRemovesAKilledViewersFolder() {
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    QCOMPARE(waitpid(ended, nullptr, 0), ended);
+    const QString left = MyTools::TempFolder() + "run-" + QString::number(ended);
+    QVERIFY(QDir().mkpath(left));
+    QFile(left + "/index.html").open(QIODevice::WriteOnly);
+    QTemporaryDir empty;
+    MyTools::TMsgBoxRecorder boxes;
+    QCOMPARE(TViewerApplication::Run({}, empty.path()), 1);
+    QVERIFY(!QFileInfo::exists(left));
   }
 
   void tooOldEngineWarnsAndGoesOn() {

@@ -167,6 +167,77 @@ TEST_F(TempFolderTest, InstanceFolderIsPrivateAndSweepsEndedViewers) {
   EXPECT_FALSE(QFileInfo::exists(own));
 }
 
+// A pid that no process has: a child that has been reaped.
+pid_t EndedPid() {
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  return ended;
+}
+
+TEST_F(TempFolderTest, LeftoversGoOnlyWhenTheirViewerHasEnded) {
+  QTemporaryDir runtime("/dev/shm/olv-runtime-XXXXXX");
+  ASSERT_TRUE(runtime.isValid());
+  ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+  const QString memory = MyTools::MemoryTempFolder();
+  ASSERT_EQ(memory, runtime.path() + "/olvview/");
+  ASSERT_TRUE(QDir().mkpath(Private()));
+  const QString ended = "run-" + QString::number(EndedPid());
+  for (const QString &folder : {Private(), memory}) {
+    ASSERT_TRUE(QDir().mkpath(folder + ended));
+    QFile(folder + ended + "/index.html").open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QDir().mkpath(folder + "run-1"));  // pid 1 always runs
+  }
+  // A name nobody holds (its viewer was killed), one this process holds, and one another
+  // running viewer holds.
+  const QString unheld = Private() + "~zqDEAD.TMP";
+  QFile(unheld).open(QIODevice::WriteOnly);
+  TTempFile temp;
+  const QString own = temp.GetTempName();
+  int pipeIn[2], pipeOut[2];
+  ASSERT_EQ(pipe(pipeIn), 0);
+  ASSERT_EQ(pipe(pipeOut), 0);
+  const pid_t other = fork();
+  if (other == 0) {
+    TTempFile theirs;
+    const QByteArray name = QFile::encodeName(theirs.GetTempName());
+    (void)!write(pipeOut[1], name.constData(), size_t(name.size()));
+    close(pipeOut[1]);
+    char wait;
+    (void)!read(pipeIn[0], &wait, 1);  // until the parent closes its end
+    _exit(0);
+  }
+  close(pipeOut[1]);
+  close(pipeIn[0]);
+  char name[4096] = {};
+  ASSERT_GT(read(pipeOut[0], name, sizeof name - 1), 0);
+  const QString theirs = QFile::decodeName(name);
+  // Another user's entry of the right name is never touched.
+  const QString foreign = Private() + "~zqF0E1.TMP";
+  if (getuid() == 0) {
+    QFile(foreign).open(QIODevice::WriteOnly);
+    ASSERT_EQ(chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+  }
+
+  MyTools::RemoveLeftovers();
+
+  close(pipeIn[1]);
+  close(pipeOut[0]);
+  waitpid(other, nullptr, 0);
+  for (const QString &folder : {Private(), memory}) {
+    EXPECT_FALSE(QFileInfo::exists(folder + ended)) << folder.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + "run-1")) << folder.toStdString();
+  }
+  EXPECT_FALSE(QFileInfo::exists(unheld));
+  EXPECT_TRUE(QFileInfo::exists(own));
+  EXPECT_TRUE(QFileInfo::exists(theirs));
+  if (getuid() == 0) EXPECT_TRUE(QFileInfo::exists(foreign));
+  TAutoRemoveFile removeOwn(own);
+  QFile::remove(theirs);
+  qunsetenv("XDG_RUNTIME_DIR");
+}
+
 TEST_F(TempFolderTest, AutoRemoveFile) {
   const QString readOnly = m_root.filePath("readonly");
   QFile(readOnly).open(QIODevice::WriteOnly);
