@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -7,6 +8,10 @@
 #include <functional>
 
 class QWidget;
+
+// The scheme of the addresses under which the program serves pages of documents to the browser
+// control, from memory: ContentScheme://<host of the page's site>/<path>.
+inline constexpr char WebContentScheme[] = "olv";
 
 // The embedded browser control as the pane sees it. It lives in the web engine module, which
 // is loaded on first need, so that nothing outside that module includes or loads Qt WebEngine.
@@ -24,10 +29,19 @@ class IWebBrowserControl {
   virtual void SetSilent(bool silent) = 0;
   virtual bool Silent() const = 0;
 
-  // Starts loading url; false when the control refuses it (a javascript: address, or an
-  // address the current Offline setting forbids). A local file's folder becomes the only
-  // folder whose files the page may load.
+  // Starts loading url in a new page; false when the control refuses it (a javascript: or
+  // file: address, or an address the current Offline setting forbids). The page shown before
+  // is discarded with whatever it runs, asked nothing: no page can refuse to be left or see
+  // what is shown after it. "about:blank" gives a fresh empty page.
   virtual bool Navigate(const QUrl &url) = 0;
+  // Where addresses of WebContentScheme are read from: source answers each request of a page
+  // (on the control's thread) with the bytes and their type, or false for what it does not
+  // serve. No file: address is ever loaded.
+  using TContentSource = std::function<bool(const QUrl &url, QByteArray &data, QByteArray &mimeType)>;
+  virtual void SetContentSource(TContentSource source) = 0;
+  // How many dialogs (alerts, confirmations, prompts, file choosers) of the page shown were
+  // dropped: all of them while Silent, those after the third otherwise.
+  virtual int DroppedDialogs() const = 0;
   // The address of the page shown, or of the page being loaded.
   virtual QUrl Url() const = 0;
 
@@ -47,5 +61,5 @@ class IWebBrowserControlFactory {
   virtual IWebBrowserControl *CreateControl(QWidget *parent) = 0;
 };
 
-#define IWebBrowserControlFactory_iid "org.holmvik.olvview.IWebBrowserControlFactory/1"
+#define IWebBrowserControlFactory_iid "org.holmvik.olvview.IWebBrowserControlFactory/2"
 Q_DECLARE_INTERFACE(IWebBrowserControlFactory, IWebBrowserControlFactory_iid)

@@ -5,6 +5,8 @@
 #include "HintLine.h"
 #include "IWebBrowserControl.h"
 #include "MsgBox.h"
+#include "TNetworkGate.h"
+#include "TServedSite.h"
 #include "TWebEngineModule.h"
 #include "__TViewerOptions.h"
 
@@ -26,6 +28,11 @@ TFrame_WebBrowser::TFrame_WebBrowser(__TViewerOptions *options, QWidget *parent)
     setFocusProxy(CppWebBrowser1->Widget());
     CppWebBrowser1->SetOffline(FOffline);
     CppWebBrowser1->SetSilent(FSilent);
+    CppWebBrowser1->SetContentSource(
+        [this](const QUrl &url, QByteArray &data, QByteArray &mimeType) {
+          return FSite && FSite->Serve(url, data, mimeType);
+        });
+    TNetworkGate::SetClosed(FOffline);
   } else {
     MyTools::MsgBox(QStringLiteral("Fails to load the embedded web browser: ") +
                     TWebEngineModule::ErrorText());
@@ -45,12 +52,29 @@ QUrl TFrame_WebBrowser::AddressToUrl(const QString &address) {
 }
 
 bool TFrame_WebBrowser::Navigate(const QString &address, bool offline, bool silent) {
+  FSite.reset();
+  return Load(AddressToUrl(address), offline, silent);
+}
+
+bool TFrame_WebBrowser::ShowSite(std::shared_ptr<const TServedSite> site, const QString &path,
+                                 bool offline, bool silent) {
+  if (!site) return false;
+  const QUrl url = site->Url(path);
+  FSite = std::move(site);
+  if (Load(url, offline, silent)) return true;
+  FSite.reset();
+  return false;
+}
+
+bool TFrame_WebBrowser::Load(const QUrl &url, bool offline, bool silent) {
   FOffline = offline;
   FSilent = silent;
   if (!CppWebBrowser1) return false;
+  // The gate closes before the page starts and opens only for a page shown online.
+  TNetworkGate::SetClosed(offline);
   CppWebBrowser1->SetOffline(offline);
   CppWebBrowser1->SetSilent(silent);
-  return CppWebBrowser1->Navigate(AddressToUrl(address));
+  return CppWebBrowser1->Navigate(url);
 }
 
 void TFrame_WebBrowser::NavigateBlank() { Navigate(QStringLiteral("about:blank"), true, false); }
@@ -59,6 +83,7 @@ void TFrame_WebBrowser::ApplyBrowserOptions() {
   FOffline = FOptions ? FOptions->BrowseOffline() : true;
   FSilent = false;
   if (!CppWebBrowser1) return;
+  TNetworkGate::SetClosed(FOffline);
   CppWebBrowser1->SetOffline(FOffline);
   CppWebBrowser1->SetSilent(FSilent);
 }

@@ -2,11 +2,13 @@
 
 #include <QString>
 #include <QUrl>
+#include <memory>
 
 #include "TViewerFrame.h"
 
 class IWebBrowserControl;
 class QWidget;
+class TServedSite;
 class __TViewerOptions;
 
 // The browser pane: shows the pages that web page composition hands it, in the embedded
@@ -21,10 +23,14 @@ class TFrame_WebBrowser : public TViewerFrame {
   explicit TFrame_WebBrowser(__TViewerOptions *options, QWidget *parent = nullptr);
   ~TFrame_WebBrowser() override;
 
-  // Sets Offline and Silent, then starts loading address (a local path, a file: address or a
-  // web address). True once the load started; refused addresses (javascript:, or the network
-  // while offline) give false.
+  // Sets Offline and Silent, then starts loading address (a web address, or "about:blank") in
+  // a new page. True once the load started; refused addresses (javascript:, file:, or the
+  // network while offline) give false. The site shown before is dropped.
   bool Navigate(const QString &address, bool offline, bool silent);
+  // The same for path of site: the page reads what site serves, and nothing else of the
+  // program's, until the next navigation.
+  bool ShowSite(std::shared_ptr<const TServedSite> site, const QString &path, bool offline,
+                bool silent);
   void NavigateBlank();
   // Offline from "BrowseOffline", Silent off.
   void ApplyBrowserOptions();
@@ -46,7 +52,10 @@ class TFrame_WebBrowser : public TViewerFrame {
   IWebBrowserControl *CppWebBrowser1 = nullptr;
 
  private:
+  bool Load(const QUrl &url, bool offline, bool silent);
+
   __TViewerOptions *FOptions;
+  std::shared_ptr<const TServedSite> FSite;
   bool FOffline = true;
   bool FSilent = false;
 };

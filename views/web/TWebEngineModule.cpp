@@ -12,6 +12,8 @@ namespace {
 
 struct TModuleState {
   QString folder;
+  bool fileSet = false;  // the module file was named: the folder is not used
+  QString file;
   QPluginLoader *loader = nullptr;
   IWebBrowserControlFactory *factory = nullptr;
   QString error;
@@ -41,10 +43,12 @@ IWebBrowserControlFactory *TWebEngineModule::Factory() {
         "viewer with QTWEBENGINE_DISABLE_SANDBOX=1 set");
     return nullptr;
   }
+  if (state.fileSet && state.file.isEmpty()) return nullptr;
   const QString folder =
       state.folder.isEmpty() ? QCoreApplication::applicationDirPath() : state.folder;
   // Never deleted: unloading the web engine is not supported.
-  state.loader = new QPluginLoader(QDir(folder).filePath(QLatin1String(FileName)));
+  state.loader = new QPluginLoader(state.fileSet ? state.file
+                                                 : QDir(folder).filePath(QLatin1String(FileName)));
   QObject *instance = state.loader->instance();
   state.factory = qobject_cast<IWebBrowserControlFactory *>(instance);
   if (!state.factory)
@@ -59,3 +63,10 @@ QString TWebEngineModule::ErrorText() { return State().error; }
 bool TWebEngineModule::Loaded() { return State().factory != nullptr; }
 
 void TWebEngineModule::SetFolder(const QString &folder) { State().folder = folder; }
+
+void TWebEngineModule::SetModuleFile(const QString &file, const QString &missingReason) {
+  TModuleState &state = State();
+  state.fileSet = true;
+  state.file = file;
+  if (file.isEmpty()) state.error = missingReason;
+}

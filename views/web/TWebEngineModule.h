@@ -19,4 +19,8 @@ class TWebEngineModule {
 
   // The folder to load the module from; the executable's folder when empty (tests set theirs).
   static void SetFolder(const QString &folder);
+  // The module file itself, for a viewer that carries its own (a self-viewing executable
+  // extracts it); nothing beside the program is loaded then. An empty file means there is no
+  // module to load, for the reason given.
+  static void SetModuleFile(const QString &file, const QString &missingReason = QString());
 };

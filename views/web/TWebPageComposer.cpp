@@ -1,11 +1,12 @@
 #include "TWebPageComposer.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QUrl>
+#include <QUtf8StringView>
 
 #include "HintLine.h"
 #include "IWebPageHost.h"
@@ -14,6 +15,7 @@
 #include "TItemText.h"
 #include "TOutline.h"
 #include "TPageReferences.h"
+#include "TServedSite.h"
 #include "TTempFile.h"
 #include "TVSK_DllWrapper.h"
 #include "__TViewerOptions.h"
@@ -67,6 +69,68 @@ QString LocalPathOf(const QString &path) {
   if (path.startsWith(QLatin1Char('/')) || colon == 1) return path;
   return QString();
 }
+
+// The characters of Windows-1252's bytes 0x80 to 0x9F; the five it leaves out stay C1 controls.
+constexpr char16_t Windows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// The length of the well-formed UTF-8 sequence at i, or 0 when there is none.
+int Utf8SequenceAt(const unsigned char *bytes, qsizetype i, qsizetype size) {
+  const unsigned char lead = bytes[i];
+  int length = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > size || bytes[i + 1] < low || bytes[i + 1] > high) return 0;
+  for (int k = 2; k < length; ++k)
+    if (bytes[i + k] < 0x80 || bytes[i + k] > 0xBF) return 0;
+  return length;
+}
+
+// Text of unknown encoding: what is well-formed UTF-8 is read as UTF-8, any other byte as
+// Windows-1252.
+QString DecodeEightBit(const QByteArray &text) {
+  if (QUtf8StringView(text).isValidUtf8()) return QString::fromUtf8(text);
+  const auto *bytes = reinterpret_cast<const unsigned char *>(text.constData());
+  const qsizetype size = text.size();
+  QString result;
+  result.reserve(size);
+  qsizetype i = 0;
+  while (i < size) {
+    const unsigned char byte = bytes[i];
+    if (byte < 0x80) {
+      result += QChar(byte);
+      ++i;
+      continue;
+    }
+    const int length = Utf8SequenceAt(bytes, i, size);
+    if (length == 0) {
+      result += byte < 0xA0 ? QChar(Windows1252High[byte - 0x80]) : QChar(byte);
+      ++i;
+      continue;
+    }
+    char32_t code = byte & (0xFF >> (length + 1));
+    for (int k = 1; k < length; ++k) code = (code << 6) | (bytes[i + k] & 0x3F);
+    result += QString::fromUcs4(&code, 1);
+    i += length;
+  }
+  return result;
+}
+
+QString Utf8Text(const QByteArray &bytes) { return QString::fromUtf8(bytes); }
 
 }  // namespace
 
@@ -143,25 +207,78 @@ bool TWebPageComposer::ComposeWebPage(const QString &itemPath) {
   QString name;
   const vsk_handle file = ChoosePageFile(folder, itemPath, name);
   if (file == 0) return false;
-
-  QString page;
-  if (TItemText::IsLinkedFile(dll, file)) {
-    // The outside file is shown where it lies.
-    page = TItemText::GetLinkTarget(dll, file);
-  } else {
-    const QString temp = MyTools::InstanceTempFolder();
-    if (temp.isEmpty()) return false;
-    page = temp + name;
-    FOutline->AddDocTempFile(page);
-    if (dll->vsk_file_exportto(file, page.toUtf8().constData()) < 0) return false;
-    const QString extension = LowerExtension(name);
-    if (extension == QLatin1String(".htm") || extension == QLatin1String(".html"))
-      ExportPageReferences(itemPath, page);
-    page = MakeAlbumPage(folder, file, page);
-  }
   const bool offline = FOptions ? FOptions->BrowseOffline() : true;
   const bool silent = FOptions ? FOptions->BrowseSilent() : true;
-  return OpenInBrowser(page, offline, silent);
+  return ShowFile(itemPath, folder, file, name, offline, silent);
+}
+
+bool TWebPageComposer::ShowItemFile(const QString &itemPath, const QString &name) {
+  const TVSK_DllWrapper *dll = FOutline->Engine();
+  const vsk_handle document = FOutline->Document();
+  if (!dll || document == 0 || !IsPlainFileName(name)) return false;
+  const vsk_handle folder = dll->vsk_get_folder(document, itemPath.toUtf8().constData(), 0);
+  const vsk_handle file =
+      folder == 0 ? 0 : dll->vsk_folder_getfile(folder, name.toUtf8().constData(), 0);
+  if (file == 0) return false;
+  const bool offline = FOptions ? FOptions->BrowseOffline() : true;
+  const bool silent = FOptions ? FOptions->BrowseSilent() : true;
+  return ShowFile(itemPath, folder, file, name, offline, silent);
+}
+
+bool TWebPageComposer::ShowFile(const QString &itemPath, vsk_handle folder, vsk_handle file,
+                                const QString &name, bool offline, bool silent) {
+  const TVSK_DllWrapper *dll = FOutline->Engine();
+  // A linked entry's page is read where it lies.
+  if (TItemText::IsLinkedFile(dll, file))
+    return OpenInBrowser(TItemText::GetLinkTarget(dll, file), offline, silent);
+
+  TAutoHintLine busy(QStringLiteral("Retrieving webpage ..."), false, false);
+  QByteArray bytes;
+  qint64 size = 0;
+  const TServedSite::TRead read = TServedSite::ReadEngineFile(dll, file, bytes, size);
+  auto site = std::make_shared<TServedSite>();
+  if (read == TServedSite::TRead::TooLarge) {
+    site->AddBytes(name, TooLargePage(name, size), "text/html; charset=utf-8");
+    return ShowSite(site, name, offline, silent);
+  }
+  if (read != TServedSite::TRead::Ok) return false;
+
+  const QString extension = LowerExtension(name);
+  QString shown = name;
+  if (extension == QLatin1String(".htm") || extension == QLatin1String(".html")) {
+    site->AddBytes(name, bytes, TServedSite::MimeTypeOf(name));
+    QStringList references;
+    TPageReferences::CollectFromText(bytes, references);
+    for (const QString &reference : references) {
+      // Only what lies below the item is read: no address, no absolute path, no "..".
+      const QString path = TServedSite::ReferencePath(reference);
+      if (path.isEmpty()) continue;
+      QString enginePath = path;
+      enginePath.replace(QLatin1Char('/'), QLatin1Char('\\'));
+      site->AddEngineFile(path, dll, FOutline->Document(), itemPath + enginePath);
+    }
+  } else if (IsOneOf(extension, PictureExtensions)) {
+    site->AddBytes(name, bytes, TServedSite::MimeTypeOf(name));
+    site->AddBytes(QLatin1String(AlbumPageName), MakeAlbumPage(folder, file, name),
+                   "text/html; charset=utf-8");
+    shown = QLatin1String(AlbumPageName);
+  } else {
+    AddPlainOrRaw(*site, name, bytes);
+  }
+  return ShowSite(site, shown, offline, silent);
+}
+
+void TWebPageComposer::AddPlainOrRaw(TServedSite &site, const QString &name,
+                                     const QByteArray &bytes) {
+  const bool wrap = !FOptions || FOptions->TextWebTemplate();
+  if (IsOneOf(LowerExtension(name), PlainTextExtensions)) {
+    if (wrap)
+      site.AddBytes(name, WrapPlainText(bytes), "text/html; charset=utf-8");
+    else
+      site.AddBytes(name, DecodeEightBit(bytes).toUtf8(), "text/plain; charset=utf-8");
+    return;
+  }
+  site.AddBytes(name, bytes, TServedSite::MimeTypeOf(name));
 }
 
 vsk_handle TWebPageComposer::ChoosePageFile(vsk_handle folder, const QString &itemPath,
@@ -206,49 +323,74 @@ void TWebPageComposer::ExportPageReferences(const QString &itemPath, const QStri
 bool TWebPageComposer::OpenInBrowser(const QString &path, bool offline, bool silent) {
   if (path.isEmpty()) return false;
   TAutoHintLine busy(QStringLiteral("Retrieving webpage ..."), false, false);
-  QString address = path;
   const QString local = LocalPathOf(path);
-  if (!local.isEmpty() && !QFileInfo::exists(local)) {
-    QString link = QString::fromUtf8(HtmlEscaped(local.toUtf8()));
+  if (local.isEmpty()) {
+    // A web address: the browser loads it as it is, if the options let it.
+    TFrame_WebBrowser *pane = FHost ? FHost->BrowserPane() : nullptr;
+    if (!pane) return false;
+    if (!pane->Navigate(path, offline, silent)) return false;
+    FHost->SetBrowserPaneVisible(true);
+    FHost->SetTextPaneVisible(false);
+    return true;
+  }
+  return ShowDiskFile(QDir::cleanPath(local), offline, silent);
+}
+
+bool TWebPageComposer::ShowDiskFile(const QString &path, bool offline, bool silent) {
+  auto site = std::make_shared<TServedSite>();
+  const QFileInfo info(path);
+  const QString name = info.fileName().isEmpty() ? QStringLiteral("page") : info.fileName();
+  QByteArray bytes;
+  qint64 size = 0;
+  // Only a regular file is shown, never a folder: the page gets its own bytes and the files its
+  // markup names beside it, read by the program, and no folder to look into.
+  const TServedSite::TRead read =
+      info.isFile() ? TServedSite::ReadDiskFile(path, bytes, size) : TServedSite::TRead::Failed;
+  if (read == TServedSite::TRead::TooLarge) {
+    site->AddBytes(name, TooLargePage(name, size), "text/html; charset=utf-8");
+    return ShowSite(site, name, offline, silent);
+  }
+  if (read != TServedSite::TRead::Ok) {
+    QString link = QString::fromUtf8(HtmlEscaped(path.toUtf8()));
     link.replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
     QString html = MissingFileTemplate();
     html.replace(QLatin1String("%FILELINK%"), link);
-    address = WriteTempPage(html.toUtf8());
-    if (address.isEmpty()) return false;
+    site->AddBytes(QStringLiteral("missing.html"), html.toUtf8(), "text/html; charset=utf-8");
+    return ShowSite(site, QStringLiteral("missing.html"), offline, silent);
   }
-  address = WrapPlainText(address);
+  const QString extension = LowerExtension(name);
+  if (extension == QLatin1String(".htm") || extension == QLatin1String(".html")) {
+    site->AddBytes(name, bytes, TServedSite::MimeTypeOf(name));
+    QStringList references;
+    TPageReferences::CollectFromText(bytes, references);
+    const QString folder = info.absolutePath();
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath() + QLatin1Char('/');
+    for (const QString &reference : references) {
+      const QString relative = TServedSite::ReferencePath(reference);
+      if (relative.isEmpty()) continue;
+      // A link beside the page may not lead out of its folder.
+      const QString target = QFileInfo(folder + QLatin1Char('/') + relative).canonicalFilePath();
+      if (target.isEmpty() || !target.startsWith(canonicalFolder)) continue;
+      site->AddDiskFile(relative, target);
+    }
+  } else {
+    AddPlainOrRaw(*site, name, bytes);
+  }
+  return ShowSite(site, name, offline, silent);
+}
+
+bool TWebPageComposer::ShowSite(const std::shared_ptr<TServedSite> &site, const QString &path,
+                                bool offline, bool silent) {
   TFrame_WebBrowser *pane = FHost ? FHost->BrowserPane() : nullptr;
   if (!pane) return false;
-  pane->NavigateBlank();
-  if (!pane->Navigate(address, offline, silent)) return false;
+  if (!pane->ShowSite(site, path, offline, silent)) return false;
   FHost->SetBrowserPaneVisible(true);
   FHost->SetTextPaneVisible(false);
   return true;
 }
 
-QString TWebPageComposer::WriteTempPage(const QByteArray &html) {
-  TTempFile temp;
-  const QString reserved = temp.GetTempName();
-  if (reserved.isEmpty()) return QString();
-  FOutline->AddDocTempFile(reserved);
-  // The browser takes a page's type from its extension, so the page is the reserved unique
-  // name with ".html" added, made new like the reserved one.
-  const QString name = reserved + QLatin1String(".html");
-  QFile file(name);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return QString();
-  FOutline->AddDocTempFile(name);
-  if (file.write(html) != html.size()) return QString();
-  return name;
-}
-
-QString TWebPageComposer::WrapPlainText(const QString &path) {
-  if (FOptions && !FOptions->TextWebTemplate()) return path;
-  // Web addresses are shown as they are; only local files are read.
-  const QString local = LocalPathOf(path);
-  if (local.isEmpty() || !IsOneOf(LowerExtension(local), PlainTextExtensions)) return path;
-  QFile source(local);
-  if (!source.open(QIODevice::ReadOnly)) return path;
-  const QByteArray escaped = HtmlEscaped(source.readAll());
+QByteArray TWebPageComposer::WrapPlainText(const QByteArray &bytes) {
+  const QByteArray escaped = HtmlEscaped(DecodeEightBit(bytes).toUtf8());
   // Every line end (CR LF, LF or CR) becomes a line break.
   QByteArray text;
   text.reserve(escaped.size() + escaped.size() / 16);
@@ -263,28 +405,27 @@ QString TWebPageComposer::WrapPlainText(const QString &path) {
   }
   QByteArray html = PlainTextTemplate().toUtf8();
   html.replace("%PLAINTEXT%", text);
-  const QString page = WriteTempPage(html);
-  return page.isEmpty() ? path : page;
+  return html;
 }
 
-QString TWebPageComposer::MakeAlbumPage(const QString &itemPath, const QString &path) {
-  const TVSK_DllWrapper *dll = FOutline->Engine();
-  if (!dll || FOutline->Document() == 0) return path;
-  const vsk_handle folder =
-      dll->vsk_get_folder(FOutline->Document(), itemPath.toUtf8().constData(), 0);
-  if (folder == 0) return path;
-  const vsk_handle file =
-      dll->vsk_folder_getfile(folder, QFileInfo(path).fileName().toUtf8().constData(), 0);
-  return MakeAlbumPage(folder, file, path);
+QByteArray TWebPageComposer::TooLargePage(const QString &name, qint64 size) {
+  const QString megabytes =
+      size > 0 ? QLocale().toString(double(size) / (1024 * 1024), 'f', 0) + QStringLiteral(" MB")
+               : QStringLiteral("more than %1 MB").arg(TServedSite::MaxServedBytes / (1024 * 1024));
+  const QString text =
+      QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><font face='Verdana' "
+                     "size='2'>The file <b>%1</b> (%2) is too large to show here.<p>To look at "
+                     "it, save it with \"Export to ...\" in the attachment pane.</font></body>"
+                     "</html>")
+          .arg(Utf8Text(HtmlEscaped(name.toUtf8())), megabytes);
+  return text.toUtf8();
 }
 
-QString TWebPageComposer::MakeAlbumPage(vsk_handle folder, vsk_handle file, const QString &path) {
+QByteArray TWebPageComposer::MakeAlbumPage(vsk_handle folder, vsk_handle file,
+                                           const QString &fileName) {
   const TVSK_DllWrapper *dll = FOutline->Engine();
-  if (!dll || folder == 0 || file == 0 || !IsOneOf(LowerExtension(path), PictureExtensions))
-    return path;
   QString title = QString::fromUtf8(dll->vsk_entry_gethint(folder));
   QString hint = QString::fromUtf8(dll->vsk_entry_gethint(file));
-  const QString fileName = QFileInfo(path).fileName();
   QString date;
   vsk_time time{};
   if (dll->vsk_entry_gettime(&time, file, VSK_TIME_MODIFIED) > 0) {
@@ -297,22 +438,14 @@ QString TWebPageComposer::MakeAlbumPage(vsk_handle folder, vsk_handle file, cons
 
   auto escaped = [](const QString &text) { return QString::fromUtf8(HtmlEscaped(text.toUtf8())); };
   QString html = AlbumTemplate();
-  // The picture is named by its file address, which stays valid whatever its name holds.
+  // The picture is named by its address beside the album page, which stays valid whatever its
+  // name holds.
   html.replace(QLatin1String("%PICTUREFILEPATH%"),
-               escaped(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)));
+               escaped(QString::fromUtf8(QUrl::toPercentEncoding(fileName))));
   html.replace(QLatin1String("%PICTUREFILENAME%"), escaped(fileName));
   html.replace(QLatin1String("%PICTURETITLE%"), escaped(title));
   html.replace(QLatin1String("%PICTUREHINT%"), escaped(hint));
-
-  const QString temp = MyTools::InstanceTempFolder();
-  if (temp.isEmpty()) return path;
-  const QString album = temp + QLatin1String(AlbumPageName);
-  FOutline->AddDocTempFile(album);
-  QSaveFile out(album);
-  const QByteArray bytes = html.toUtf8();
-  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-    return path;
-  return album;
+  return html.toUtf8();
 }
 
 // ---- references ----

@@ -3,18 +3,21 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "vsk/vsk.h"
 
 class IWebPageHost;
 class TOutline;
+class TServedSite;
 class __TViewerOptions;
 
-// Shows an item without a note as a web page: picks the item's page file, copies it (and the
-// files an HTML page names beside it) into the private temporary folder, turns a picture into
-// an album page and a plain-text file into HTML, and hands the result to the browser pane.
-// Every file it writes belongs to the open document's temporary files, which each new page
-// empties first.
+// Shows an item without a note as a web page: picks the item's page file and serves it to the
+// browser pane from memory, with the files an HTML page names below the item, a picture in an
+// album page and a plain-text file as HTML. A page file outside the document (a linked entry,
+// a local address) is read by the program the same way: its own bytes and the files its markup
+// names beside it. Nothing is written to disk for the browser, and each page reads only what
+// was listed for it (TServedSite).
 class TWebPageComposer {
  public:
   // The maker's name, web site and support address that the pages name.
@@ -30,18 +33,25 @@ class TWebPageComposer {
 
   // True when a page of the item at itemPath was handed to the browser pane.
   bool ComposeWebPage(const QString &itemPath);
+  // The same for the item's file name, whatever its extension (an attachment shown in the
+  // browser), with the options' offline and silent settings.
+  bool ShowItemFile(const QString &itemPath, const QString &name);
   // Shows path (a local path, a file: address or a web address) in the browser pane, which then
-  // replaces the text pane: a local file that does not exist gives the missing-file page, a
-  // plain-text file its wrapped page. False when the pane could not start loading it.
+  // replaces the text pane: a local file that does not exist (or is no regular file) gives the
+  // missing-file page, a plain-text file its wrapped page. False when the pane could not start
+  // loading it.
   bool OpenInBrowser(const QString &path, bool offline, bool silent);
-  // The wrapped page of a local plain-text file, or path unchanged.
-  QString WrapPlainText(const QString &path);
-  // The album page of a picture file, or path unchanged.
-  QString MakeAlbumPage(vsk_handle folder, vsk_handle file, const QString &path);
-  // The same for path, a copy of the file of that name in the item at itemPath.
-  QString MakeAlbumPage(const QString &itemPath, const QString &path);
+  // The plain-text page of a text file's bytes (8-bit text: UTF-8 where it is valid UTF-8,
+  // Windows-1252 elsewhere), in UTF-8.
+  static QByteArray WrapPlainText(const QByteArray &bytes);
+  // The album page of the picture file (of the item folder) named fileName, which it shows
+  // from beside it.
+  QByteArray MakeAlbumPage(vsk_handle folder, vsk_handle file, const QString &fileName);
+  // The page shown for a file larger than the browser is given.
+  static QByteArray TooLargePage(const QString &name, qint64 size);
   // Copies the files the HTML page at page (a copy of a file of the item at itemPath) names
-  // beside it, as far as they are plain names of the item's files.
+  // beside it, as far as they are plain names of the item's files (for the desktop's programs,
+  // which read pages from disk).
   void ExportPageReferences(const QString &itemPath, const QString &page);
 
   // Appends the distinct values of the "background", "src" and "href" attributes of the HTML
@@ -60,8 +70,13 @@ class TWebPageComposer {
  private:
   // The page file of the item, or 0; name receives its stored name. Esc abandons the choice.
   vsk_handle ChoosePageFile(vsk_handle folder, const QString &itemPath, QString &name);
-  // Writes html to a new unique temporary page (".TMP.html"); empty when it cannot.
-  QString WriteTempPage(const QByteArray &html);
+  bool ShowFile(const QString &itemPath, vsk_handle folder, vsk_handle file, const QString &name,
+                bool offline, bool silent);
+  bool ShowDiskFile(const QString &path, bool offline, bool silent);
+  // A plain-text file as its page (or as text when the template is off), anything else as it is.
+  void AddPlainOrRaw(TServedSite &site, const QString &name, const QByteArray &bytes);
+  bool ShowSite(const std::shared_ptr<TServedSite> &site, const QString &path, bool offline,
+                bool silent);
 
   TOutline *FOutline;
   __TViewerOptions *FOptions;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
 #include <QWebEngineView>
 #include <functional>
 
@@ -7,12 +9,14 @@
 #include "TWebRequestPolicy.h"
 
 class QWebEngineProfile;
+class TWebContentSchemeHandler;
 class TWebPage;
 class TWebRequestInterceptor;
 
 // The embedded browser control: a web view with a profile of its own that is off the record
-// (no cookies, cache or history on disk), a request interceptor that applies the policy, and a
-// page that refuses what a document's page may not do.
+// (no cookies, cache or history on disk), a request interceptor that applies the policy, the
+// handler that serves the program's own pages from memory, and a page that refuses what a
+// document's page may not do. Every address shown gets a page of its own.
 class TWebBrowserControl : public QWebEngineView, public IWebBrowserControl {
   Q_OBJECT
  public:
@@ -25,6 +29,8 @@ class TWebBrowserControl : public QWebEngineView, public IWebBrowserControl {
   void SetSilent(bool silent) override;
   bool Silent() const override;
   bool Navigate(const QUrl &url) override;
+  void SetContentSource(TContentSource source) override;
+  int DroppedDialogs() const override;
   QUrl Url() const override { return url(); }
   void SetStatusTextHandler(std::function<void(const QString &)> handler) override {
     FStatusText = std::move(handler);
@@ -40,7 +46,14 @@ class TWebBrowserControl : public QWebEngineView, public IWebBrowserControl {
   QWebEngineProfile *Profile() const { return FProfile; }
 
  private:
+  // Shows a new page in place of the one shown, which is discarded.
+  void ReplacePage();
+
   TWebRequestPolicy FPolicy;
+  TWebContentSchemeHandler *FSchemeHandler = nullptr;
+  bool FSilent = false;
+  bool FPageUsed = false;
+  QList<QPointer<TWebPage>> FRetiredPages;
   QWebEngineProfile *FProfile = nullptr;
   TWebRequestInterceptor *FInterceptor = nullptr;
   TWebPage *FPage = nullptr;

@@ -20,6 +20,15 @@ TWebPage::TWebPage(QWebEngineProfile *profile, const TWebRequestPolicy *policy, 
           [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
 }
 
+bool TWebPage::DropDialog() {
+  if (FSilent || FShownDialogs >= MaxDialogs) {
+    ++FSuppressedDialogs;
+    return true;
+  }
+  ++FShownDialogs;
+  return false;
+}
+
 bool TWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) {
   if (url.scheme().compare(QLatin1String("javascript"), Qt::CaseInsensitive) == 0) return false;
   return FPolicy->Allows(url);
@@ -31,35 +40,23 @@ QWebEnginePage *TWebPage::createWindow(WebWindowType type) {
 }
 
 void TWebPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg) {
-  if (FSilent) {
-    ++FSuppressedDialogs;
-    return;
-  }
+  if (DropDialog()) return;
   QWebEnginePage::javaScriptAlert(securityOrigin, msg);
 }
 
 bool TWebPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) {
-  if (FSilent) {
-    ++FSuppressedDialogs;
-    return false;
-  }
+  if (DropDialog()) return false;
   return QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
 }
 
 bool TWebPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg,
                                 const QString &defaultValue, QString *result) {
-  if (FSilent) {
-    ++FSuppressedDialogs;
-    return false;
-  }
+  if (DropDialog()) return false;
   return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
 }
 
 QStringList TWebPage::chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
                                   const QStringList &acceptedMimeTypes) {
-  if (FSilent) {
-    ++FSuppressedDialogs;
-    return {};
-  }
+  if (DropDialog()) return {};
   return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
 }

@@ -6,16 +6,20 @@ class TWebRequestPolicy;
 
 // A page of the browser control: it refuses what a document's page may not do on its own
 // (javascript: addresses, navigations the policy forbids, new windows, permissions, file system
-// access, full screen, protocol handlers) and, while silent, shows none of its dialogs.
+// access, full screen, protocol handlers). While silent it shows none of its dialogs; otherwise
+// it shows its first MaxDialogs and drops the rest, so that a page cannot hold the window with
+// a loop of alerts.
 class TWebPage : public QWebEnginePage {
   Q_OBJECT
  public:
   // policy is not owned and outlives the page.
   TWebPage(QWebEngineProfile *profile, const TWebRequestPolicy *policy, QObject *parent = nullptr);
 
+  static constexpr int MaxDialogs = 3;
+
   void SetSilent(bool silent) { FSilent = silent; }
   bool Silent() const { return FSilent; }
-  // How many of the page's dialogs were suppressed while silent.
+  // How many of the page's dialogs were dropped.
   int SuppressedDialogs() const { return FSuppressedDialogs; }
 
  protected:
@@ -29,7 +33,11 @@ class TWebPage : public QWebEnginePage {
                           const QStringList &acceptedMimeTypes) override;
 
  private:
+  // Whether the next dialog is dropped (counted as such) rather than shown.
+  bool DropDialog();
+
   const TWebRequestPolicy *FPolicy;
+  int FShownDialogs = 0;
   bool FSilent = false;
   int FSuppressedDialogs = 0;
 };

@@ -6,6 +6,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <sys/resource.h>
 #include <QtTest>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "IWebPageHost.h"
 #include "MsgBox.h"
 #include "TFrame_WebBrowser.h"
+#include "TServedSite.h"
 #include "TMyTreeView.h"
 #include "TOutline.h"
 #include "TRegEx.h"
@@ -58,10 +60,6 @@ QByteArray Picture(const char *format) {
   return bytes;
 }
 
-QByteArray ReadFile(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 }  // namespace
 
@@ -81,6 +79,7 @@ class TWebPageComposerTest : public QObject {
   QString Temp() const { return MyTools::InstanceTempFolder(); }
   QString DocumentPath() const { return Dir->filePath("web.olv"); }
   QString Outside() const { return Dir->filePath("outside/linked page.html"); }
+  QString HugeText() const { return Dir->filePath("huge.txt"); }
 
   bool SetFileDetails(TTestDocument &doc, const QString &item, const QString &name,
                       const QString &hint, const QDate &modified) {
@@ -124,9 +123,52 @@ class TWebPageComposerTest : public QObject {
     ok = ok && doc.AddFile("Untitled", "x.JPG", Picture("JPG"));
     ok = ok && SetFileDetails(doc, "Untitled", "x.JPG", QString(), QDate(2002, 5, 4));
     ok = ok && doc.AddFile("Text", "a.txt", "a<b\r\nc & d");
+    // "café naïve €" in Windows-1252, then the same in UTF-8.
+    ok = ok && doc.AddFile("Text8", "w.txt", "caf\xe9 na\xefve \x80\r\ncaf\xc3\xa9 \xe2\x82\xac");
+    // A page that asks to stay, reads what it can guess and keeps looking.
+    ok = ok && doc.AddFile("Hostile", "index.html",
+                           "<html><head><title>hostile</title></head><body>"
+                           "<img src=\"shown.png\"><script>"
+                           "window.addEventListener('beforeunload', function (e) {"
+                           " e.preventDefault(); e.returnValue = 'stay'; });"
+                           "function read(url) { try { var x = new XMLHttpRequest();"
+                           " x.open('GET', url, false); x.send();"
+                           " return x.status == 200 ? x.responseText : 'refused'; }"
+                           " catch (e) { return 'refused'; } }"
+                           "</script></body></html>");
+    ok = ok && doc.AddFile("Hostile", "shown.png", Picture("PNG"));
+    ok = ok && doc.AddFile("Hostile", "secret.txt", "not named by the page");
+    ok = ok && doc.AddFile("Hostile\\images", "next.png", Picture("PNG"));
+    ok = ok && doc.AddFile("Manual", "index.html",
+                           "<html><body><img src=\"images/next.png\"><img src=\"img%20a.png\">"
+                           "</body></html>");
+    ok = ok && doc.AddFile("Manual\\images", "next.png", Picture("PNG"));
+    ok = ok && doc.AddFile("Manual", "img a.png", Picture("PNG"));
+    ok = ok && doc.AddFile("Alerts", "loop.html",
+                           "<html><head><title>loading</title></head><body><script>"
+                           "for (var i = 0; i < 200; ++i) alert(i); document.title = 'done';"
+                           "</script></body></html>");
     ok = ok && doc.AddFile("Linked", "page.html",
                            "URL=file://" + Outside().toUtf8() + "\r\nFileInfo=20,1,2,3,4,5,6,0,c\r\n",
                            1);
+    ok = ok && doc.AddFile("LinkedFolder", "page.html",
+                           "URL=file://" + Dir->filePath("outside").toUtf8() +
+                               "\r\nFileInfo=20,1,2,3,4,5,6,0,c\r\n",
+                           1);
+    ok = ok && doc.AddFile("LinkedThroughProc", "invoice.html",
+                           "URL=file:///proc/self/cwd/../../../../../../" +
+                               Dir->filePath("outside").toUtf8() +
+                               "\r\nFileInfo=20,1,2,3,4,5,6,0,c\r\n",
+                           1);
+    // A text file that unpacks to 2^31 - 1 bytes from a small document.
+    {
+      QFile huge(HugeText());
+      ok = ok && huge.open(QIODevice::WriteOnly) && huge.resize(0x7fffffff);
+    }
+    ok = ok && doc.AddItem("Huge");
+    ok = ok && Dll->vsk_import_file(doc.Handle(), QFile::encodeName(HugeText()).constData(),
+                                    TTestDocument::ItemPath("Huge") + "huge.txt", -1, 0) != 0;
+    QFile::remove(HugeText());
     return ok && doc.Finish();
   }
 
@@ -174,7 +216,12 @@ class TWebPageComposerTest : public QObject {
     return value;
   }
 
-  QString Shown() const { return QUrl(Host->Pane->LocationURL()).toLocalFile(); }
+  // The path of the address shown, below its site.
+  QString Shown() const { return QUrl(Host->Pane->LocationURL()).path().mid(1); }
+  bool ShownFromMemory() const {
+    return QUrl(Host->Pane->LocationURL()).scheme() == QLatin1String(WebContentScheme);
+  }
+  QString Source() { return Evaluate("document.documentElement.outerHTML").toString(); }
 
   // Every file in the private temporary folder and the folders below it, by name.
   QStringList TempEntries() const { return FilesBelow(MyTools::TempFolder()); }
@@ -235,36 +282,105 @@ class TWebPageComposerTest : public QObject {
     }
     QCOMPARE(Host->Calls, QStringList({"browser 1", "text 0"}));
     QVERIFY(WaitLoaded());
-    QCOMPARE(QFileInfo(Shown()).fileName(), shown);
-    QCOMPARE(QFileInfo(Shown()).absolutePath() + "/", Temp());
+    QCOMPARE(Shown(), shown);
+    QVERIFY(ShownFromMemory());
     // Composed pages browse as the options say: offline and silent by default.
     QVERIFY(Host->Pane->Offline());
     QVERIFY(Host->Pane->Silent());
   }
 
-  void referencedFilesAreCopiedBesideThePage() {
+  // The page reads the files its markup names below the item, from memory; nothing is written
+  // to disk, and what it does not name (or names outside the item) it cannot read.
+  void referencedFilesAreServed() {
     QVERIFY(Composer->ComposeWebPage(TTestDocument::ItemPath("Page")));
     QVERIFY(WaitLoaded());
-    QCOMPARE(QFileInfo(Shown()).fileName(), QString("index.html"));
-    QStringList entries = TempEntries();
-    entries.sort();
-    QCOMPARE(entries, QStringList({"back.png", "index.html", "pic.gif", "style.css"}));
-    // The page, its three copies and nothing more belong to the document.
-    QCOMPARE(Outline->DocTempFileCount(), 4);
-    QVERIFY(!QFile::exists(Dir->filePath("up.gif")));
+    QCOMPARE(Shown(), QString("index.html"));
+    QCOMPARE(TempEntries(), QStringList());
+    QCOMPARE(Outline->DocTempFileCount(), 0);
     // Styles and pictures reached the page.
     QCOMPARE(Evaluate("getComputedStyle(document.body).color").toString(),
              QString("rgb(18, 52, 86)"));
-    QVERIFY(Evaluate("document.images[0].naturalWidth").toInt() == 8);
+    QCOMPARE(Evaluate("document.images[0].naturalWidth").toInt(), 8);
+    // "../up.gif" and "/abs.gif" name nothing below the item.
+    QCOMPARE(Evaluate("document.images[3].naturalWidth").toInt(), 0);
   }
 
-  void secondPageDeletesTheFirstPagesCopies() {
-    QVERIFY(Composer->ComposeWebPage(TTestDocument::ItemPath("Page")));
+  // References with "/" reach the files of the items below, as the item's path joined with the
+  // reference names them; percent-encoded names are the names they encode.
+  void referencesIntoSubItems() {
+    QVERIFY(Composer->ComposeWebPage(TTestDocument::ItemPath("Manual")));
     QVERIFY(WaitLoaded());
-    QVERIFY(QFile::exists(Temp() + "pic.gif"));
+    QTRY_COMPARE(Evaluate("document.images[0].naturalWidth").toInt(), 8);
+    QTRY_COMPARE(Evaluate("document.images[1].naturalWidth").toInt(), 8);
+  }
+
+  // A hostile page: it cannot read a file it does not name, another item's file, or the disk;
+  // it cannot stay when the next item is shown, and the next page is a new page of its own
+  // origin.
+  void hostilePage() {
+    QVERIFY(Composer->ComposeWebPage(TTestDocument::ItemPath("Hostile")));
+    QVERIFY(WaitLoaded());
+    QTRY_COMPARE(Evaluate("document.images[0].naturalWidth").toInt(), 8);
+    const QString origin = Evaluate("location.origin").toString();
+    for (const QString &guess : {QString("secret.txt"), QString("images/next.png"),
+                                 QString("../Page/style.css"), QString("/etc/hostname"),
+                                 QString("file:///etc/hostname")})
+      QCOMPARE(Evaluate("read('" + guess + "')").toString(), QString("refused"));
+    // A click makes the page's leave-page question count.
+    Host->Pane->show();
+    QTest::mouseClick(View()->focusProxy() ? View()->focusProxy() : View(), Qt::LeftButton, {},
+                      QPoint(20, 20));
+    const QWebEnginePage *hostile = View()->page();
     QVERIFY(Composer->ComposeWebPage(TTestDocument::ItemPath("Other")));
     QVERIFY(WaitLoaded());
-    QCOMPARE(TempEntries(), QStringList({"other.html"}));
+    QVERIFY(View()->page() != hostile);
+    QCOMPARE(PageText().trimmed(), QString("other"));
+    QVERIFY(Evaluate("location.origin").toString() != origin);
+    QCOMPARE(TempEntries(), QStringList());
+  }
+
+  // A file that unpacks to 2 GiB gives the too-large page, without being unpacked.
+  void tooLargeFile() {
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    QVERIFY(Composer->ComposeWebPage(TTestDocument::ItemPath("Huge")));
+    QVERIFY(WaitLoaded());
+    QVERIFY(PageText().contains("too large to show"));
+    QVERIFY(PageText().contains("Export to ..."));
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    QVERIFY2(after.ru_maxrss - before.ru_maxrss < 200 * 1024,
+             qPrintable(QString::number(after.ru_maxrss - before.ru_maxrss)));
+    QCOMPARE(TempEntries(), QStringList());
+  }
+
+  // An attachment shown in the browser gets the dialog limit too: an alert loop shows three.
+  void alertLoopFromAnAttachment() {
+    TRegEx_HKCU(__TViewerOptions::ViewerKey(), true).WriteBool("BrowseSilent", false);
+    Host->BrowserPane()->show();
+    int dialogs = 0;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&dialogs] {
+      if (QWidget *modal = QApplication::activeModalWidget()) {
+        ++dialogs;
+        modal->close();
+      }
+    });
+    watch.start(10);
+    QVERIFY(Composer->ShowItemFile(TTestDocument::ItemPath("Alerts"), "loop.html"));
+    QTRY_COMPARE_WITH_TIMEOUT(View()->title(), QString("done"), 60000);
+    watch.stop();
+    TRegEx_HKCU(__TViewerOptions::ViewerKey(), true).WriteBool("BrowseSilent", true);
+    QCOMPARE(dialogs, 3);
+    QCOMPARE(Host->Pane->CppWebBrowser1->DroppedDialogs(), 197);
+  }
+
+  void secondPageReplacesTheFirst() {
+    QVERIFY(Composer->ComposeWebPage(TTestDocument::ItemPath("Page")));
+    QVERIFY(WaitLoaded());
+    QVERIFY(Composer->ComposeWebPage(TTestDocument::ItemPath("Other")));
+    QVERIFY(WaitLoaded());
+    QCOMPARE(TempEntries(), QStringList());
     QCOMPARE(PageText().trimmed(), QString("other"));
   }
 
@@ -284,7 +400,7 @@ class TWebPageComposerTest : public QObject {
     QFETCH(QString, hint);
     QVERIFY(Composer->ComposeWebPage(TTestDocument::ItemPath(item)));
     QVERIFY(WaitLoaded());
-    QCOMPARE(Shown(), Temp() + "albumpage.html");
+    QCOMPARE(Shown(), QString("albumpage.html"));
     QStringList lines;
     for (const QString &line : PageText().split('\n'))
       if (!line.trimmed().isEmpty()) lines << line;
@@ -292,7 +408,7 @@ class TWebPageComposerTest : public QObject {
     QCOMPARE(lines.at(0).trimmed(), title);
     // The page shows the hint's two blanks as one; its text holds both.
     QCOMPARE(lines.at(1).trimmed(), QString(hint).replace("  ", " "));
-    QVERIFY(ReadFile(Shown()).contains(hint.toUtf8()));
+    QVERIFY(Source().contains(hint));
     QCOMPARE(lines.at(2).trimmed(), QString("[x.JPG]"));
     QCOMPARE(Evaluate("document.images[0].naturalWidth").toInt(), 8);
     QCOMPARE(Evaluate("document.images[0].alt").toString(), QString("x.JPG"));
@@ -301,26 +417,66 @@ class TWebPageComposerTest : public QObject {
   void plainTextPage() {
     QVERIFY(Composer->ComposeWebPage(TTestDocument::ItemPath("Text")));
     QVERIFY(WaitLoaded());
-    QVERIFY(QFileInfo(Shown()).fileName().startsWith("~zq"));
-    QVERIFY(Shown().endsWith(".TMP.html"));
-    QVERIFY(ReadFile(Shown()).contains("a&lt;b<BR>\nc &amp; d"));
+    QCOMPARE(Shown(), QString("a.txt"));
+    QVERIFY(Source().contains("a&lt;b<br>\nc &amp; d"));
     QCOMPARE(PageText().trimmed(), QString("a<b\nc & d"));
+  }
+
+  // 8-bit text: UTF-8 where it is valid UTF-8, Windows-1252 elsewhere, with the template or
+  // without it.
+  void eightBitText_data() {
+    QTest::addColumn<bool>("wrapped");
+    QTest::newRow("wrapped") << true;
+    QTest::newRow("as text") << false;
+  }
+  void eightBitText() {
+    QFETCH(bool, wrapped);
+    TRegEx_HKCU(__TViewerOptions::ViewerKey(), true).WriteBool("TextWebTemplate", wrapped);
+    QVERIFY(Composer->ComposeWebPage(TTestDocument::ItemPath("Text8")));
+    QVERIFY(WaitLoaded());
+    QCOMPARE(PageText().remove('\r').trimmed(),
+             QString::fromUtf8("caf\u00e9 na\u00efve \u20ac\ncaf\u00e9 \u20ac"));
   }
 
   void plainTextUnwrappedWithoutTheTemplate() {
     TRegEx_HKCU(__TViewerOptions::ViewerKey(), true).WriteBool("TextWebTemplate", false);
     QVERIFY(Composer->ComposeWebPage(TTestDocument::ItemPath("Text")));
     QVERIFY(WaitLoaded());
-    QCOMPARE(Shown(), Temp() + "a.txt");
+    QCOMPARE(Shown(), QString("a.txt"));
     QCOMPARE(PageText().remove('\r').trimmed(), QString("a<b\nc & d"));
   }
 
-  void linkedPageShownWhereItLies() {
+  // A linked page is read by the program, not granted its folder: the page beside it that it
+  // does not name stays out of reach, and a link to a folder shows no folder.
+  void linkedPageReadByTheProgram() {
+    QFile beside(Dir->filePath("outside/tax-return.txt"));
+    QVERIFY(beside.open(QIODevice::WriteOnly));
+    beside.write("private");
+    beside.close();
     QVERIFY(Composer->ComposeWebPage(TTestDocument::ItemPath("Linked")));
     QVERIFY(WaitLoaded());
-    QCOMPARE(Shown(), Outside());
+    QVERIFY(ShownFromMemory());
     QCOMPARE(PageText().trimmed(), QString("outside page"));
+    QCOMPARE(Evaluate("(function () { try { var x = new XMLHttpRequest();"
+                      " x.open('GET', 'tax-return.txt', false); x.send(); return x.status == 200"
+                      " ? x.responseText : 'refused'; } catch (e) { return 'refused'; } })()")
+                 .toString(),
+             QString("refused"));
     QCOMPARE(TempEntries(), QStringList());
+  }
+
+  void linkedFolderShowsNoFolder_data() {
+    QTest::addColumn<QString>("item");
+    QTest::newRow("folder") << "LinkedFolder";
+    QTest::newRow("folder through /proc") << "LinkedThroughProc";
+  }
+  void linkedFolderShowsNoFolder() {
+    QFETCH(QString, item);
+    QVERIFY(Composer->ComposeWebPage(TTestDocument::ItemPath(item)));
+    QVERIFY(WaitLoaded());
+    QVERIFY(ShownFromMemory());
+    QVERIFY(PageText().startsWith("Could not find the following file/folder:"));
+    QVERIFY(!PageText().contains("linked page.html"));
   }
 
   void missingFilePage_data() {
@@ -338,13 +494,11 @@ class TWebPageComposerTest : public QObject {
     Outline->ClearDocTempFiles();
     QVERIFY(Composer->OpenInBrowser(address, true, false));
     QVERIFY(WaitLoaded());
-    QVERIFY(QFileInfo(Shown()).fileName().startsWith("~zq"));
+    QVERIFY(ShownFromMemory());
     QCOMPARE(PageText().simplified(),
              "Could not find the following file/folder: " + named +
                  " Please click 'Text' tool button to return ...");
-    QVERIFY(Shown().endsWith(".TMP.html"));
-    // The reserved unique name and the page beside it.
-    QCOMPARE(Outline->DocTempFileCount(), 2);
+    QCOMPARE(TempEntries(), QStringList());
     QCOMPARE(Host->Calls, QStringList({"browser 1", "text 0"}));
     // OpenInBrowser browses with what it is given.
     QVERIFY(Host->Pane->Offline());
@@ -356,7 +510,7 @@ class TWebPageComposerTest : public QObject {
     QVERIFY(WaitLoaded());
     QVERIFY(Composer->OpenInBrowser("/gone/x.htm", true, true));
     QVERIFY(WaitLoaded());
-    QVERIFY(!TempEntries().isEmpty());
+    QCOMPARE(TempEntries(), QStringList());
     Host->SetBrowserPaneVisible(false);
     QTRY_COMPARE(Host->Pane->LocationURL(), QString("about:blank"));
     Outline->CloseDocument();
@@ -443,6 +597,31 @@ class TWebPageComposerTest : public QObject {
     QCOMPARE(TWebPageComposer::CollectPageReferences(page, list), 4);
     QCOMPARE(list, QStringList({"known.css", "back.png", "pic.gif", "../up.html"}));
     QCOMPARE(TWebPageComposer::CollectPageReferences(Dir->filePath("none.html"), list), 4);
+  }
+
+  // What a reference may name below the page's folder.
+  void referencePath_data() {
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("plain name") << "pic.gif" << "pic.gif";
+    QTest::newRow("below") << "images/next.png" << "images/next.png";
+    QTest::newRow("dot slash") << "./style.css" << "style.css";
+    QTest::newRow("encoded") << "my%20pic.png" << "my pic.png";
+    QTest::newRow("query and fragment") << "faq.html?x=1#top" << "faq.html";
+    QTest::newRow("up") << "../up.gif" << "";
+    QTest::newRow("up in the middle") << "a/../../b.gif" << "";
+    QTest::newRow("encoded up") << "%2e%2e/b.gif" << "";
+    QTest::newRow("absolute") << "/etc/passwd" << "";
+    QTest::newRow("address") << "http://example.org/a.png" << "";
+    QTest::newRow("file address") << "file:///etc/passwd" << "";
+    QTest::newRow("backslash") << "a\\b.gif" << "";
+    QTest::newRow("empty part") << "a//b.gif" << "";
+    QTest::newRow("fragment only") << "#top" << "";
+  }
+  void referencePath() {
+    QFETCH(QString, reference);
+    QFETCH(QString, path);
+    QCOMPARE(TServedSite::ReferencePath(reference), path);
   }
 
  public:

@@ -1,7 +1,6 @@
 #include <QApplication>
-#include <QDir>
+#include <QHash>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
@@ -11,31 +10,42 @@
 #include "TWebPage.h"
 #include "TWebRequestInterceptor.h"
 
-// The browser control with pages that try what a document's page may not do.
+// The browser control with pages that try what a document's page may not do. Pages are served
+// the way the program serves them: from memory, under the content scheme.
 class TWebBrowserControlTest : public QObject {
   Q_OBJECT
 
-  QTemporaryDir Dir;
-  QString Secret() const { return Dir.filePath("elsewhere/secret.txt"); }
+  // What the content source serves, by path, on the host "site"; and every address asked for.
+  QHash<QString, QByteArray> Served;
+  QStringList Asked;
 
-  QString WritePage(const QString &name, const QString &body) {
-    const QString path = Dir.filePath("page/" + name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return QString();
-    file.write(("<html><head><title>loading</title></head><body>" + body + "</body></html>").toUtf8());
-    return path;
+  static QUrl Address(const QString &path) {
+    return QUrl(QString("%1://site/%2").arg(WebContentScheme, path));
   }
 
-  // Loads path and waits until the page set its title to something other than "loading".
-  static QString LoadAndWaitForTitle(TWebBrowserControl &control, const QString &path) {
-    bool loaded = false;
-    control.SetLoadFinishedHandler([&loaded](const QUrl &, bool) { loaded = true; });
-    if (!control.Navigate(QUrl::fromLocalFile(path))) return "refused";
-    (void)QTest::qWaitFor([&] { return loaded && control.title() != "loading" &&
-                                 !control.title().isEmpty() &&
-                                 !control.title().endsWith(".html"); },
-                    60000);
-    control.SetLoadFinishedHandler({});
+  void Serve(TWebBrowserControl &control) {
+    control.SetContentSource([this](const QUrl &url, QByteArray &data, QByteArray &mimeType) {
+      Asked << url.toString();
+      const auto found = Served.constFind(url.path());
+      if (url.host() != "site" || found == Served.constEnd()) return false;
+      data = *found;
+      mimeType = url.path().endsWith(".html") ? "text/html" : "text/plain";
+      return true;
+    });
+  }
+
+  void AddPage(const QString &name, const QString &body) {
+    Served.insert("/" + name, ("<html><head><title>loading</title></head><body>" + body +
+                               "</body></html>").toUtf8());
+  }
+
+  // Loads the served page name and waits until it set its title to something other than
+  // "loading".
+  static QString LoadAndWaitForTitle(TWebBrowserControl &control, const QString &name) {
+    if (!control.Navigate(Address(name))) return "refused";
+    (void)QTest::qWaitFor([&] { return control.title() != "loading" && !control.title().isEmpty() &&
+                                       !control.title().contains(name); },
+                          60000);
     return control.title();
   }
 
@@ -45,45 +55,47 @@ class TWebBrowserControlTest : public QObject {
     return false;
   }
 
- private slots:
-  void initTestCase() {
-    QVERIFY(Dir.isValid());
-    QVERIFY(QDir().mkpath(Dir.filePath("page")));
-    QVERIFY(QDir().mkpath(Dir.filePath("elsewhere")));
-    QFile secret(Secret());
-    QVERIFY(secret.open(QIODevice::WriteOnly));
-    secret.write("the secret");
+  // The script function read(url): the text read, or "refused".
+  static QString ReadScript() {
+    return "function read(url) { return new Promise(function (done) {"
+           "  var x = new XMLHttpRequest(); x.open('GET', url);"
+           "  x.onload = function () { done(x.status == 200 ? x.responseText : 'refused'); };"
+           "  x.onerror = function () { done('refused'); };"
+           "  try { x.send(); } catch (e) { done('refused'); } }); }"
+           "function get(url) { return fetch(url).then(function (r) {"
+           "  return r.ok ? r.text() : 'refused'; }, function () { return 'refused'; }); }";
   }
 
-  // A page of the kind composition makes, with the most freedom the options give (online):
-  // it reads its own folder, nothing elsewhere on the disk, and nothing from the network.
-  void filePageReadsOnlyItsOwnFolder() {
+ private slots:
+  void init() {
+    Served.clear();
+    Asked.clear();
+  }
+
+  // A served page reads what is served for it and nothing else: no file: address, no name it
+  // guesses, nothing from the network.
+  void servedPageReadsOnlyWhatIsServed() {
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
     const QString web = QString("http://127.0.0.1:%1/").arg(server.serverPort());
-    const QString secretUrl = QUrl::fromLocalFile(Secret()).toString();
-    QFile beside(Dir.filePath("page/beside.txt"));
-    QVERIFY(beside.open(QIODevice::WriteOnly));
-    beside.write("beside");
-    beside.close();
-    const QString page = WritePage(
-        "reader.html",
-        "<img src='" + web + "pixel.png'><img src='" + secretUrl + "'><script>"
-        "function read(url) { return new Promise(function (done) {"
-        "  var x = new XMLHttpRequest(); x.open('GET', url);"
-        "  x.onload = function () { done(x.responseText); };"
-        "  x.onerror = function () { done('refused'); };"
-        "  try { x.send(); } catch (e) { done('refused'); } }); }"
-        "Promise.all([read('" + secretUrl + "'), read('beside.txt'), read('" + web + "data')])"
-        ".then(function (r) { document.title = r.join('|'); });"
-        "</script>");
+    Served.insert("/beside.txt", "beside");
+    AddPage("reader.html",
+            "<img src='" + web + "pixel.png'><img src='file:///etc/hostname'><script>" +
+                ReadScript() +
+                "Promise.all([read('file:///etc/hostname'), read('guessed.txt'),"
+                " get('guessed.txt'), read('" + web + "data'), read('beside.txt')])"
+                ".then(function (r) { document.title = r.join('|'); });"
+                "</script>");
     TWebBrowserControl control;
     control.resize(400, 300);
-    control.SetOffline(false);
-    QCOMPARE(LoadAndWaitForTitle(control, page), QString("refused|beside|refused"));
-    QVERIFY(Decided(control, secretUrl, false));
-    QVERIFY(!Decided(control, secretUrl, true));
-    QVERIFY(Decided(control, QUrl::fromLocalFile(page).toString(), true));
+    Serve(control);
+    const QStringList results = LoadAndWaitForTitle(control, "reader.html").split('|');
+    QCOMPARE(results.size(), 5);
+    QCOMPARE(results.mid(0, 4), QStringList({"refused", "refused", "refused", "refused"}));
+    // The page reads what is served for it.
+    QCOMPARE(results.at(4), QString("beside"));
+    QVERIFY(!Decided(control, "file:", true));
+    QVERIFY(!Decided(control, web, true));
     QTest::qWait(200);
     QVERIFY(!server.hasPendingConnections());
   }
@@ -110,40 +122,79 @@ class TWebBrowserControlTest : public QObject {
     QCOMPARE(server.hasPendingConnections(), !offline);
   }
 
-  void silentPageShowsNoDialog() {
-    const QString page =
-        WritePage("alert.html",
-                  "<script>alert('hello'); var ok = confirm('sure?'); var text = prompt('name');"
-                  "document.title = 'done ' + ok + ' ' + text;</script>");
+  // Silent, a page shows none of its dialogs; otherwise it shows three and no more, so that a
+  // loop of alerts cannot hold the window.
+  void dialogs_data() {
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("silent") << true << 0;
+    QTest::newRow("not silent") << false << TWebPage::MaxDialogs;
+  }
+  void dialogs() {
+    QFETCH(bool, silent);
+    QFETCH(int, shown);
+    AddPage("alert.html",
+            "<script>for (var i = 0; i < 500; ++i) alert(i); var ok = confirm('sure?');"
+            "var text = prompt('name'); document.title = 'done ' + ok + ' ' + text;</script>");
     TWebBrowserControl control;
-    control.SetSilent(true);
+    Serve(control);
+    control.SetSilent(silent);
     control.show();
-    bool dialogSeen = false;
+    int dialogsSeen = 0;
     QTimer watch;
-    connect(&watch, &QTimer::timeout, this, [&dialogSeen] {
+    connect(&watch, &QTimer::timeout, this, [&dialogsSeen] {
       if (QWidget *modal = QApplication::activeModalWidget()) {
-        dialogSeen = true;
+        ++dialogsSeen;
         modal->close();
       }
     });
     watch.start(10);
-    QCOMPARE(LoadAndWaitForTitle(control, page), QString("done false null"));
-    QVERIFY(!dialogSeen);
-    QCOMPARE(control.Page()->SuppressedDialogs(), 3);
+    QCOMPARE(LoadAndWaitForTitle(control, "alert.html"), QString("done false null"));
+    QCOMPARE(dialogsSeen, shown);
+    QCOMPARE(control.DroppedDialogs(), 502 - shown);
+  }
+
+  // A page that asks to stay (beforeunload, after a click in it) is replaced all the same, and
+  // the page after it is a new page.
+  void aPageCannotRefuseToBeLeft() {
+    AddPage("stay.html",
+            "<script>window.addEventListener('beforeunload', function (e) {"
+            " e.preventDefault(); e.returnValue = 'stay'; return 'stay'; });"
+            "document.title = 'staying';</script><button style='width:300px;height:200px'>x</button>");
+    AddPage("next.html", "<script>document.title = 'next';</script>");
+    TWebBrowserControl control;
+    Serve(control);
+    control.SetSilent(true);
+    control.resize(400, 300);
+    control.show();
+    QCOMPARE(LoadAndWaitForTitle(control, "stay.html"), QString("staying"));
+    QTest::mouseClick(control.focusProxy() ? control.focusProxy() : &control, Qt::LeftButton,
+                      {}, QPoint(100, 100));
+    QTest::qWait(200);
+    const QWebEnginePage *first = control.page();
+    QCOMPARE(LoadAndWaitForTitle(control, "next.html"), QString("next"));
+    QVERIFY(control.page() != first);
+    QCOMPARE(control.url(), Address("next.html"));
+    QVERIFY(control.Navigate(QUrl("about:blank")));
+    QTRY_VERIFY(control.page() != first);
   }
 
   void pagesOpenNoWindows() {
-    const QString page = WritePage(
-        "popup.html", "<script>var w = window.open('about:blank');"
-                      "document.title = w ? 'opened' : 'blocked';</script>");
+    AddPage("popup.html", "<script>var w = window.open('about:blank');"
+                          "document.title = w ? 'opened' : 'blocked';</script>");
     TWebBrowserControl control;
-    QCOMPARE(LoadAndWaitForTitle(control, page), QString("blocked"));
+    Serve(control);
+    QCOMPARE(LoadAndWaitForTitle(control, "popup.html"), QString("blocked"));
   }
 
-  void javascriptAddressesAreNotLoaded() {
+  void refusedAddresses() {
     TWebBrowserControl control;
     QVERIFY(!control.Navigate(QUrl("javascript:document.title='ran'")));
     QVERIFY(!control.Navigate(QUrl("JavaScript:void(0)")));
+    // No file of the disk, offline or not.
+    QVERIFY(!control.Navigate(QUrl("file:///etc/hostname")));
+    control.SetOffline(false);
+    QVERIFY(!control.Navigate(QUrl("file:///etc/hostname")));
   }
 
   void offlineRefusesWebAddresses() {

@@ -1,0 +1,201 @@
+#include "TServedSite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "IWebBrowserControl.h"
+#include "TVSK_DllWrapper.h"
+
+namespace {
+
+struct TChunkSink {
+  QByteArray *Data;
+  bool TooLarge = false;
+};
+
+int32_t VSKCALL AppendChunk(const void *data, int32_t size, void *context) {
+  auto *sink = static_cast<TChunkSink *>(context);
+  if (sink->Data->size() + size > TServedSite::MaxServedBytes) {
+    sink->TooLarge = true;
+    return 0;
+  }
+  sink->Data->append(static_cast<const char *>(data), size);
+  return 1;
+}
+
+}  // namespace
+
+TServedSite::TServedSite() {
+  // 128 random bits: a page cannot reach another page's site by guessing its host.
+  quint32 words[4];
+  QRandomGenerator::system()->fillRange(words);
+  for (const quint32 word : words) FHost += QStringLiteral("%1").arg(word, 8, 16, QLatin1Char('0'));
+}
+
+QUrl TServedSite::Url(const QString &path) const {
+  QUrl url;
+  url.setScheme(QLatin1String(WebContentScheme));
+  url.setHost(FHost);
+  url.setPath(QLatin1Char('/') + path);
+  return url;
+}
+
+QString TServedSite::KeyOf(const QString &path) {
+  // Names in a document are equal whatever their ASCII case.
+  QString key = path;
+  for (QChar &c : key)
+    if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + 32);
+  return key;
+}
+
+void TServedSite::AddBytes(const QString &path, const QByteArray &data, const QByteArray &mimeType) {
+  TEntry entry;
+  entry.Data = data;
+  entry.MimeType = mimeType;
+  FEntries.insert(KeyOf(path), entry);
+}
+
+void TServedSite::AddEngineFile(const QString &path, const TVSK_DllWrapper *dll,
+                                vsk_handle document, const QString &enginePath) {
+  if (FEntries.contains(KeyOf(path))) return;
+  TEntry entry;
+  entry.Source = TSource::EngineFile;
+  entry.MimeType = MimeTypeOf(path);
+  entry.Path = enginePath;
+  entry.Dll = dll;
+  entry.Document = document;
+  FEntries.insert(KeyOf(path), entry);
+}
+
+void TServedSite::AddDiskFile(const QString &path, const QString &diskPath) {
+  if (FEntries.contains(KeyOf(path))) return;
+  TEntry entry;
+  entry.Source = TSource::DiskFile;
+  entry.MimeType = MimeTypeOf(path);
+  entry.Path = diskPath;
+  FEntries.insert(KeyOf(path), entry);
+}
+
+bool TServedSite::Serves(const QString &path) const { return FEntries.contains(KeyOf(path)); }
+
+bool TServedSite::Serve(const QUrl &url, QByteArray &data, QByteArray &mimeType) const {
+  if (url.scheme() != QLatin1String(WebContentScheme) || url.host() != FHost) return false;
+  QString path = url.path(QUrl::FullyDecoded);
+  if (path.startsWith(QLatin1Char('/'))) path.remove(0, 1);
+  const auto found = FEntries.constFind(KeyOf(path));
+  if (found == FEntries.constEnd()) return false;
+  const TEntry &entry = *found;
+  qint64 size = 0;
+  switch (entry.Source) {
+    case TSource::Bytes:
+      data = entry.Data;
+      break;
+    case TSource::EngineFile: {
+      if (!entry.Dll || entry.Document == 0) return false;
+      const vsk_handle file =
+          entry.Dll->vsk_get_file(entry.Document, entry.Path.toUtf8().constData(), 0);
+      if (file == 0 || ReadEngineFile(entry.Dll, file, data, size) != TRead::Ok) return false;
+      break;
+    }
+    case TSource::DiskFile:
+      if (ReadDiskFile(entry.Path, data, size) != TRead::Ok) return false;
+      break;
+  }
+  mimeType = entry.MimeType;
+  return true;
+}
+
+TServedSite::TRead TServedSite::ReadEngineFile(const TVSK_DllWrapper *dll, vsk_handle file,
+                                               QByteArray &data, qint64 &size) {
+  data.clear();
+  size = dll ? dll->vsk_file_getsize(file, VSK_SIZE_STORED) : -1;
+  if (size < 0) return TRead::Failed;
+  // A small document can hold a file that unpacks to gigabytes: its stored size says so
+  // before anything is unpacked, and the reading stops at the limit whatever the size claimed.
+  if (size > MaxServedBytes) return TRead::TooLarge;
+  data.reserve(size);
+  TChunkSink sink{&data};
+  const int32_t read = dll->vsk_file_readchunks(file, AppendChunk, &sink);
+  if (sink.TooLarge) {
+    data.clear();
+    return TRead::TooLarge;
+  }
+  if (read < 0) {
+    data.clear();
+    return TRead::Failed;
+  }
+  return TRead::Ok;
+}
+
+TServedSite::TRead TServedSite::ReadDiskFile(const QString &path, QByteArray &data, qint64 &size) {
+  data.clear();
+  size = -1;
+  // Opening a FIFO or a device could block or read forever: only a regular file is read.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return TRead::Failed;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return TRead::Failed;
+  }
+  size = status.st_size;
+  if (size > MaxServedBytes) {
+    ::close(fd);
+    return TRead::TooLarge;
+  }
+  data.resize(qsizetype(size));
+  qint64 done = 0;
+  while (done < size) {
+    const ssize_t count = ::read(fd, data.data() + done, size_t(size - done));
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    done += count;
+  }
+  ::close(fd);
+  data.truncate(qsizetype(done));
+  return TRead::Ok;
+}
+
+QByteArray TServedSite::MimeTypeOf(const QString &name) {
+  static const QHash<QString, QByteArray> types = {
+      {QStringLiteral("html"), "text/html"},      {QStringLiteral("htm"), "text/html"},
+      {QStringLiteral("xhtml"), "application/xhtml+xml"},
+      {QStringLiteral("css"), "text/css"},        {QStringLiteral("js"), "text/javascript"},
+      {QStringLiteral("txt"), "text/plain"},      {QStringLiteral("gif"), "image/gif"},
+      {QStringLiteral("jpg"), "image/jpeg"},      {QStringLiteral("jpeg"), "image/jpeg"},
+      {QStringLiteral("png"), "image/png"},       {QStringLiteral("bmp"), "image/bmp"},
+      {QStringLiteral("ico"), "image/x-icon"},    {QStringLiteral("webp"), "image/webp"},
+      {QStringLiteral("svg"), "image/svg+xml"},   {QStringLiteral("mht"), "multipart/related"},
+      {QStringLiteral("eml"), "message/rfc822"},  {QStringLiteral("xml"), "text/xml"},
+      {QStringLiteral("pdf"), "application/pdf"}, {QStringLiteral("woff"), "font/woff"},
+      {QStringLiteral("woff2"), "font/woff2"},    {QStringLiteral("ttf"), "font/ttf"}};
+  const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  if (dot <= slash) return "application/octet-stream";
+  return types.value(name.mid(dot + 1).toLower(), "application/octet-stream");
+}
+
+QString TServedSite::ReferencePath(const QString &reference) {
+  QString value = reference.trimmed();
+  const qsizetype cut = value.indexOf(QRegularExpression(QStringLiteral("[?#]")));
+  if (cut >= 0) value.truncate(cut);
+  value = QUrl::fromPercentEncoding(value.toUtf8());
+  if (value.startsWith(QLatin1String("./"))) value.remove(0, 2);
+  if (value.isEmpty() || value.contains(QLatin1Char(':')) || value.startsWith(QLatin1Char('/')) ||
+      value.contains(QLatin1Char('\\')))
+    return QString();
+  const QStringList parts = value.split(QLatin1Char('/'));
+  for (const QString &part : parts)
+    if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") ||
+        part.contains(QChar(0)))
+      return QString();
+  return value;
+}
