@@ -606,8 +606,8 @@ bool TMainForm::OpenInBrowser(const QString &url, bool offline, bool silent) {
   return FWebPage && FWebPage->OpenInBrowser(url, offline, silent);
 }
 
-QString TMainForm::MakeAlbumPage(const QString &itemPath, const QString &path) {
-  return FWebPage ? FWebPage->MakeAlbumPage(itemPath, path) : path;
+bool TMainForm::ShowFileInBrowser(const QString &itemPath, const QString &fileName) {
+  return FWebPage && FWebPage->ShowItemFile(itemPath, fileName);
 }
 
 void TMainForm::ExportPageReferences(const QString &itemPath, const QString &pagePath) {

@@ -263,7 +263,7 @@ class TMainForm : public QMainWindow,
   void ToggleAttachmentArea() override { Menu_AttachmentAreaClick(); }
   bool ShowItemFileAsText(const QString &fileName) override;
   bool BrowserAvailable() const override { return true; }
-  QString MakeAlbumPage(const QString &itemPath, const QString &path) override;
+  bool ShowFileInBrowser(const QString &itemPath, const QString &fileName) override;
   void ExportPageReferences(const QString &itemPath, const QString &pagePath) override;
 
  protected:

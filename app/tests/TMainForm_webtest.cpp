@@ -149,16 +149,20 @@ class TMainFormWebTest : public QObject {
     QVERIFY(form->BrowserPaneVisible());
   }
 
-  void closingTheDocumentBlanksTheBrowserAndRemovesItsFiles() {
+  void closingTheDocumentBlanksTheBrowserAndWritesNoFiles() {
     auto form = NewForm();
     form->show();
     QVERIFY(form->OpenDocument(FDocument));
     Select(*form, "Web");
     QVERIFY(WaitLoaded(*form));
-    QVERIFY(TempEntries().contains("page.html"));
+    // The page is served from memory: nothing of it is on disk.
+    QCOMPARE(TempEntries(), QStringList());
+    // A mark in the shown page's script state, gone with the page.
+    QCOMPARE(Evaluate(*form, "window.mark = 'kept'").toString(), QString("kept"));
     form->Menu_CloseClick();
     QTRY_COMPARE(form->Frame_WebBrowser->LocationURL(), QString("about:blank"));
     QVERIFY(form->TextPaneVisible());
+    QCOMPARE(Evaluate(*form, "typeof window.mark").toString(), QString("undefined"));
     QCOMPARE(TempEntries(), QStringList());
   }
 
@@ -187,9 +191,7 @@ class TMainFormWebTest : public QObject {
     Select(*form, "webpage");
     QVERIFY(WaitLoaded(*form));
     QVERIFY(form->Frame_WebBrowser->LocationURL().endsWith("/index.html"));
-    QStringList copies = TempEntries();
-    copies.sort();
-    QCOMPARE(copies, QStringList({"banner.jpg", "index.html", "logo.png", "style.css"}));
+    QCOMPARE(TempEntries(), QStringList());
     QVERIFY(Evaluate(*form, "document.images[0].naturalWidth").toInt() > 0);
     QVERIFY(Evaluate(*form, "document.styleSheets.length").toInt() == 1);
     Select(*form, "album");

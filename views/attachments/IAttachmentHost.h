@@ -18,10 +18,9 @@ class IAttachmentHost {
   virtual void ToggleAttachmentArea() {}
   // Whether the embedded browser exists; "Web Browser" stays disabled while it does not.
   virtual bool BrowserAvailable() const { return false; }
-  // Shows path (an exported attachment, or a page made for it) in the browser pane.
-  virtual bool OpenInBrowser(const QString &url, bool offline, bool silent) { return false; }
-  // The page the browser shows for the attachment at path of the item; path itself by default.
-  virtual QString MakeAlbumPage(const QString &itemPath, const QString &path) { return path; }
+  // Shows the file fileName of the item at itemPath in the browser pane (a picture in its album
+  // page, a text file as a page), read from the document.
+  virtual bool ShowFileInBrowser(const QString &itemPath, const QString &fileName) { return false; }
   // Exports what the page at pagePath (a copy of a file of the item) refers to beside it.
   virtual void ExportPageReferences(const QString &itemPath, const QString &pagePath) {}
   // Shows the selected item's file fileName in the text pane.

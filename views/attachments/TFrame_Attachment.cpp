@@ -728,10 +728,11 @@ void TFrame_Attachment::Menu_OpenWithShellClick() {
 
 void TFrame_Attachment::Menu_OpenWithWebClick() {
   if (!FHost || !FHost->BrowserAvailable()) return;
-  const QString path = PrepareSelectedForViewing();
-  if (path.isEmpty() || !QFileInfo(path).isFile()) return;
-  const QString page = FHost->MakeAlbumPage(SelectedItemPath(), path);
-  FHost->OpenInBrowser(page, FOptions ? FOptions->BrowseOffline() : true, false);
+  const int focused = FocusedRow();
+  const QString itemPath = SelectedItemPath();
+  if (focused < 0 || itemPath.isEmpty()) return;
+  // The browser reads the file from the document: nothing goes to disk for it.
+  FHost->ShowFileInBrowser(itemPath, Caption(focused));
 }
 
 void TFrame_Attachment::Menu_OpenWithRTFClick() {

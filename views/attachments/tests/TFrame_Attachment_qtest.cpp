@@ -40,8 +40,8 @@ class TRecordingHost : public IAttachmentHost {
   void ShowMenuHint(const QString &text) override { Hints << text; }
   void ToggleAttachmentArea() override { ++Toggles; }
   bool BrowserAvailable() const override { return Browser; }
-  bool OpenInBrowser(const QString &url, bool, bool) override {
-    Browsed << url;
+  bool ShowFileInBrowser(const QString &itemPath, const QString &fileName) override {
+    Browsed << fileName;
     return true;
   }
   bool ShowItemFileAsText(const QString &fileName) override {
@@ -398,7 +398,7 @@ class TFrameAttachmentTest : public QObject {
     Host->Browser = false;
     QCOMPARE(boxes.Count(), 0);
     if (outcome == "text") QCOMPARE(Host->ShownAsText, QStringList{caption});
-    if (outcome == "browser") QCOMPARE(Host->Browsed, QStringList{MyTools::InstanceTempFolder() + caption});
+    if (outcome == "browser") QCOMPARE(Host->Browsed, QStringList{caption});
     if (outcome == "desktop") QCOMPARE(Host->Opened, QStringList{MyTools::InstanceTempFolder() + caption});
   }
 
