@@ -55,6 +55,18 @@ ChunkCodec &threadCodec() {
   throw EngineError(ErrorId::NotFound, "no such item: " + std::string(path), std::string(path));
 }
 
+// Only a regular file is ever opened as a document: reading a named pipe or a device would block
+// or never end, and a folder is no document.
+[[noreturn]] void refuseNonRegular(const std::string &path, mode_t mode) {
+  const char *what = S_ISDIR(mode)                    ? "a folder"
+                     : S_ISFIFO(mode)                 ? "a named pipe (FIFO)"
+                     : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                     : S_ISSOCK(mode)                 ? "a socket"
+                                                      : "something else";
+  throw EngineError(ErrorId::NotADocument,
+                    "not an Arbora document: " + path + " is " + what + ", not a regular file", path);
+}
+
 uint32_t readBigEndian(const unsigned char *p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
@@ -65,6 +77,11 @@ void checkHeader(const std::string &path, int64_t offset) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd.valid())
     throw EngineError(ErrorId::Io, "cannot open " + path + ": " + std::strerror(errno), path);
+  // The path may have been replaced since it was looked at.
+  struct stat st;
+  if (fstat(fd.get(), &st) != 0)
+    throw EngineError(ErrorId::Io, "cannot open " + path + ": " + std::strerror(errno), path);
+  if (!S_ISREG(st.st_mode)) refuseNonRegular(path, st.st_mode);
   unsigned char header[100];
   if (pread(fd.get(), header, sizeof header, offset) != static_cast<ssize_t>(sizeof header) ||
       std::memcmp(header, "SQLite format 3", 16) != 0 ||
@@ -186,8 +203,9 @@ std::unique_ptr<Document> Document::open(const std::string &path, int mode,
     }
   }
   if (!exists) throw EngineError(ErrorId::Io, "cannot open " + path + ": " + std::strerror(errno), path);
-  if (!S_ISREG(st.st_mode) || offset > st.st_size)
-    throw EngineError(ErrorId::NotADocument, "not an Arbora document: " + path, path);
+  // Checked before anything opens the file, so that a named pipe or a device cannot block.
+  if (!S_ISREG(st.st_mode)) refuseNonRegular(path, st.st_mode);
+  if (offset > st.st_size) throw EngineError(ErrorId::NotADocument, "not an Arbora document: " + path, path);
   checkHeader(path, offset);
   bool readOnly = mode == VSK_MODE_READONLY;
   std::unique_ptr<Database> db;

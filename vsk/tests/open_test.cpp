@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/EngineLib.h"
 
@@ -168,6 +170,30 @@ INSTANTIATE_TEST_SUITE_P(
         if (c == ' ') c = '_';
       return name;
     });
+
+// Only a regular file is opened: a named pipe would block the opener until someone wrote to it, a
+// device could be read without end, and a folder is no document. Each is refused at once.
+TEST(OpenTest, OnlyARegularFileIsOpened) {
+  TempDir dir;
+  const std::string pipe = dir.file("pipe.olv"), folder = dir.file("folder.olv");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::pair<std::string, const char *> cases[] = {
+      {pipe, "a named pipe (FIFO)"}, {folder, "a folder"}, {"/dev/zero", "a device"}};
+  for (const auto &[path, what] : cases) {
+    for (int mode : {VSK_MODE_READONLY, VSK_MODE_READWRITE}) {
+      for (bool extended : {false, true}) {
+        vsk_handle doc = extended ? E().vsk_open_ex(path.c_str(), mode, nullptr, 0) : E().vsk_open(path.c_str(), mode);
+        EXPECT_EQ(doc, 0u) << path;
+        EXPECT_EQ(E().lastError(), "not an Arbora document: " + path + " is " + what + ", not a regular file");
+        EXPECT_EQ(E()._error_getid(), 3);
+      }
+    }
+    EXPECT_EQ(E()._vsk_checkfile(path.c_str()), 0) << path;
+    EXPECT_EQ(E().vsk_open_ex(path.c_str(), VSK_MODE_CREATE, nullptr, 0), 0u) << path;
+  }
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"folder.olv", "pipe.olv"}));
+}
 
 TEST(OpenTest, CreateRefusesAnExistingFile) {
   TempDir dir;
