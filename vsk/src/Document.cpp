@@ -163,6 +163,31 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Every value read from a document is checked in the pass that reads it for the type and range
+// the format gives it: a column's declared type binds nothing in a hostile file, and SQLite would
+// quietly turn text, a blob or NULL into a number.
+// Each check reads a value once: every column access is a call into SQLite, and enumeration makes
+// a few of them per entry.
+bool isInteger(const Statement &row, int column, int64_t low, int64_t high, int64_t &value) {
+  if (row.type(column) != SQLITE_INTEGER) return false;
+  value = row.int64(column);
+  return value >= low && value <= high;
+}
+
+bool isInteger(const Statement &row, int column, int64_t low = INT64_MIN, int64_t high = INT64_MAX) {
+  int64_t value;
+  return isInteger(row, column, low, high, value);
+}
+
+bool isBlob(const Statement &row, int column) { return row.type(column) == SQLITE_BLOB; }
+
+// A row of "SELECT seq, size, data FROM chunks": a position, an unpacked size of 1 byte to one
+// chunk, and the stored bytes.
+bool isChunkRow(const Statement &row) {
+  return isInteger(row, 0, 0) && isInteger(row, 1, 1, static_cast<int64_t>(ChunkCodec::kChunkSize)) &&
+         isBlob(row, 2);
+}
+
 std::string newVersion() {
   std::string version(kVersionBytes, '\0');
   randombytes_buf(version.data(), version.size());
@@ -267,7 +292,7 @@ void Document::checkFormat() {
          db_->queryInt("PRAGMA user_version") == Schema::kVersion && Schema::matches(*db_);
     if (ok) {
       Statement root(*db_, "SELECT kind FROM entries WHERE id=1 AND parent=0");
-      ok = root.step() && root.int64(0) == 0;
+      ok = root.step() && isInteger(root, 0, 0, 0);
     }
     if (ok) {
       // Sibling names are unique without regard to ASCII case. The unique index says so only
@@ -368,10 +393,10 @@ std::optional<int64_t> Document::lookupChild(int64_t folder, std::string_view na
   if (!s.step()) return std::nullopt;
   // What the index found is taken only when the entry's own (unsealed) name is the one asked for.
   int64_t id = s.int64(0);
+  const EntryKind foundKind = kindOf(id, s, 1);
   std::string found, hint;
-  decodeNames(id, folder, s.int64(1), s, 2, found, hint);
+  decodeNames(id, folder, static_cast<int64_t>(foundKind), s, 2, found, hint);
   if (!equalsIgnoringAsciiCase(found, name)) damaged("entry " + std::to_string(id) + " is found under another name");
-  const EntryKind foundKind = s.int64(1) == 0 ? EntryKind::Folder : EntryKind::File;
   if (kind) *kind = foundKind;
   // Bounded: a walk through a huge document starts the memory over now and then.
   if (readOnly_) {
@@ -456,17 +481,24 @@ namespace {
 
 // The columns of an entry as entryFromRow reads them.
 #define VSK_ENTRY_COLUMNS \
-  "parent, kind, name, hint, sealed, attr, appattr, ctime, mtime, size, method, level, extras"
-constexpr int kEntryColumnCount = 13;
+  "parent, kind, name, hint, sealed, attr, appattr, ctime, mtime, size, method, level, extras, ordinal"
+constexpr int kEntryColumnCount = 14;
 
 }  // namespace
 
 Entry Document::entryFromRow(int64_t id, const Statement &s) {
   Entry e;
   e.id = id;
+  e.kind = kindOf(id, s, 1);
+  const bool isFile = e.kind == EntryKind::File;
+  if (!isInteger(s, 0, 0) || !isInteger(s, 5, INT32_MIN, INT32_MAX) || !isInteger(s, 6, INT32_MIN, INT32_MAX) ||
+      !isInteger(s, 7) || !isInteger(s, 8) || !isInteger(s, 9, 0, isFile ? kMaxFileSize : 0) ||
+      !isInteger(s, 10, 0, 2) || !isInteger(s, 11, 0, 19) ||
+      !ChunkCodec::isValidLevel(static_cast<int>(s.int64(10)), static_cast<int>(s.int64(11))) || !isBlob(s, 12) ||
+      s.size(12) % 4 != 0 || static_cast<size_t>(s.size(12)) > kMaxExtras * 4 || !isInteger(s, 13))
+    damaged("entry " + std::to_string(id) + " holds a value of the wrong type or out of range");
   e.parent = s.int64(0);
-  e.kind = s.int64(1) == 0 ? EntryKind::Folder : EntryKind::File;
-  if (id != Schema::kRootId) decodeNames(id, e.parent, s.int64(1), s, 2, e.name, e.hint);
+  if (id != Schema::kRootId) decodeNames(id, e.parent, static_cast<int64_t>(e.kind), s, 2, e.name, e.hint);
   e.attr = static_cast<int32_t>(s.int64(5));
   e.appAttr = static_cast<int32_t>(s.int64(6));
   e.created = s.int64(7);
@@ -514,9 +546,13 @@ std::vector<ChildInfo> Document::children(int64_t folder) {
   Statement &s = sql("SELECT kind, name, hint, sealed, attr, id FROM entries WHERE parent=?1 AND id<>1 ORDER BY ordinal");
   s.bind(1, folder);
   while (s.step()) {
-    ChildInfo child{s.int64(0) == 0, {}, {}, static_cast<int32_t>(s.int64(4))};
-    decodeNames(s.int64(5), folder, s.int64(0), s, 1, child.name, child.hint);
-    list.push_back(std::move(child));
+    const int64_t id = s.int64(5);
+    const EntryKind kind = kindOf(id, s, 0);
+    int64_t attr;
+    if (!isInteger(s, 4, INT32_MIN, INT32_MAX, attr))
+      damaged("entry " + std::to_string(id) + " holds a value of the wrong type or out of range");
+    ChildInfo &child = list.emplace_back(ChildInfo{kind == EntryKind::Folder, {}, {}, static_cast<int32_t>(attr)});
+    decodeNames(id, folder, static_cast<int64_t>(kind), s, 1, child.name, child.hint);
   }
   return list;
 }
@@ -726,8 +762,7 @@ int64_t Document::readFile(int64_t file, const std::function<bool(const uint8_t 
   int64_t total = 0, seq = 0;
   for (; s.step(); ++seq) {
     int64_t size = s.int64(1);
-    if (s.int64(0) != seq || size <= 0 || size > static_cast<int64_t>(ChunkCodec::kChunkSize) ||
-        total + size > e.size)
+    if (!isChunkRow(s) || s.int64(0) != seq || total + size > e.size)
       damaged("content of " + pathOf(file) + " is out of order");
     const uint8_t *data =
         opener.open(seq, static_cast<const uint8_t *>(s.blob(2)), static_cast<size_t>(s.size(2)), size);
@@ -760,8 +795,7 @@ void Document::fetchChunks(const ReadableFile &readable, int64_t file, int64_t s
   bool ordered = true;
   while (s.step()) {
     const int64_t size = s.int64(1);
-    if (s.int64(0) != seq || size <= 0 || size > static_cast<int64_t>(ChunkCodec::kChunkSize) ||
-        total + size > readable.entry.size)
+    if (!isChunkRow(s) || s.int64(0) != seq || total + size > readable.entry.size)
       ordered = false;
     if (!ordered) break;
     const auto *data = static_cast<const uint8_t *>(s.blob(2));
@@ -929,7 +963,7 @@ std::vector<int64_t> Document::ancestors(int64_t id) {
     if (chain.size() > PathParts::kMaxDepth + 1) damaged("folders nest too deeply");
     s.reset();
     s.bind(1, id);
-    if (!s.step()) damaged("entry " + std::to_string(id) + " has no folder");
+    if (!s.step() || !isInteger(s, 0, 0)) damaged("entry " + std::to_string(id) + " has no folder");
     id = s.int64(0);
     chain.push_back(id);
   }
@@ -952,9 +986,10 @@ std::vector<int64_t> Document::filesBelow(int64_t folder) {
   Statement s(*db_,
               "WITH RECURSIVE below(id, depth) AS (SELECT ?1, 0 UNION ALL SELECT e.id, below.depth + 1 "
               "FROM entries e JOIN below ON e.parent = below.id WHERE e.id <> 1 AND below.depth < 300) "
-              "SELECT below.id FROM below JOIN entries ON entries.id = below.id WHERE entries.kind = 1");
+              "SELECT below.id, entries.kind FROM below JOIN entries ON entries.id = below.id");
   s.bind(1, folder);
-  while (s.step()) files.push_back(s.int64(0));
+  while (s.step())
+    if (kindOf(s.int64(0), s, 1) == EntryKind::File) files.push_back(s.int64(0));
   return files;
 }
 
@@ -963,8 +998,19 @@ std::string Document::storedName(std::string_view name) {
   return Crypto::nameToken(Crypto::derive(openScope(Schema::kRootId), "name-index"), name);
 }
 
+EntryKind Document::kindOf(int64_t id, const Statement &row, int column) {
+  int64_t kind;
+  if (!isInteger(row, column, 0, 1, kind)) damaged("entry " + std::to_string(id) + " is of no known kind");
+  return kind == 0 ? EntryKind::Folder : EntryKind::File;
+}
+
 void Document::decodeNames(int64_t id, int64_t parent, int64_t kind, const Statement &row, int column,
                            std::string &name, std::string &hint) {
+  // Name and hint are stored as text: a name stored as a blob or a number would be a second name
+  // beside the text one, which no lookup finds. (The seal is read only under a document password.)
+  if (row.type(column) != SQLITE_TEXT || row.type(column + 1) != SQLITE_TEXT ||
+      (documentProtected() && row.type(column + 2) != SQLITE_BLOB))
+    damaged("the name of entry " + std::to_string(id) + " is not stored as text");
   if (!documentProtected()) {
     name = row.text(column);
     hint = row.text(column + 1);
@@ -985,6 +1031,7 @@ void Document::decodeNames(int64_t id, int64_t parent, int64_t kind, const State
       damaged("the name of entry " + std::to_string(id) + " does not match its lookup token");
   }
   if (!PathParts::isValidName(name)) damaged("entry " + std::to_string(id) + " has a name that is not valid");
+  if (hint.size() > PathParts::kMaxHintBytes) damaged("entry " + std::to_string(id) + " has a hint that is too long");
 }
 
 void Document::writeNames(int64_t id, std::string_view name, std::string_view hint) {
@@ -997,7 +1044,8 @@ void Document::writeNames(int64_t id, std::string_view name, std::string_view hi
   Statement &row = sql("SELECT parent, kind FROM entries WHERE id=?1");
   row.bind(1, id);
   if (!row.step()) notFound("#" + std::to_string(id));
-  std::string context = entryContext(id, row.int64(0), row.int64(1));
+  if (!isInteger(row, 0, 0)) damaged("entry " + std::to_string(id) + " has no folder");
+  std::string context = entryContext(id, row.int64(0), static_cast<int64_t>(kindOf(id, row, 1)));
   std::string plain = std::string(name) + '\0' + std::string(hint);
   std::string sealed = Crypto::seal(Crypto::derive(openScope(Schema::kRootId), "names"), plain.data(), plain.size(),
                                     context);
@@ -1039,7 +1087,7 @@ Document::ContentSeal Document::openContentSeal(const SecretKey &key, int64_t fi
   s.bind(1, file);
   constexpr size_t kPlain = kVersionBytes + 16;
   unsigned char plain[kPlain];
-  if (!s.step() || static_cast<size_t>(s.size(0)) != kPlain + Crypto::kOverhead ||
+  if (!s.step() || !isBlob(s, 0) || static_cast<size_t>(s.size(0)) != kPlain + Crypto::kOverhead ||
       !Crypto::open(key, s.blob(0), kPlain + Crypto::kOverhead, contentContext(file), plain))
     damaged("the content record of " + pathOf(file) + " fails its check");
   ContentSeal seal;
@@ -1062,6 +1110,7 @@ void Document::resealContent(int64_t file, const std::optional<SecretKey> &from,
     Statement &s = sql("SELECT seq, size, data FROM chunks WHERE file=?1 ORDER BY seq");
     s.bind(1, file);
     while (s.step()) {
+      if (!isChunkRow(s)) damaged("content of " + pathOf(file) + " is out of order");
       auto *data = static_cast<const uint8_t *>(s.blob(2));
       auto length = static_cast<size_t>(s.size(2));
       Chunk chunk{s.int64(0), s.int64(1), {}};
@@ -1102,25 +1151,24 @@ void Document::setPassword(int64_t folder, const char *password) {
   if (!password && !had) return;
   if (had) openScope(folder);
 
-  // What the change touches is read with the keys in force before it.
-  std::vector<int64_t> files;
+  // Every change (setting, changing or removing) gives the scope a new key or none, so all that
+  // the former key sealed is sealed anew: the content of every file below, which asks for the
+  // passwords of the protected folders below that were not given yet, and for the document's
+  // password every name. What the change touches is read with the keys in force before it.
+  std::vector<int64_t> files = filesBelow(folder);
   std::vector<std::optional<SecretKey>> oldKeys;
+  for (int64_t file : files) oldKeys.push_back(contentKey(file));
   struct Names {
     int64_t id;
     std::string name, hint;
   };
   std::vector<Names> names;
-  bool rekey = had != (password != nullptr);
-  if (rekey) {
-    files = filesBelow(folder);
-    for (int64_t file : files) oldKeys.push_back(contentKey(file));
-    if (folder == Schema::kRootId) {
-      Statement s(*db_, "SELECT id, name, hint, sealed, parent, kind FROM entries WHERE id<>1");
-      while (s.step()) {
-        Names n{s.int64(0), {}, {}};
-        decodeNames(n.id, s.int64(4), s.int64(5), s, 1, n.name, n.hint);
-        names.push_back(std::move(n));
-      }
+  if (folder == Schema::kRootId) {
+    Statement s(*db_, "SELECT id, name, hint, sealed, parent, kind FROM entries WHERE id<>1");
+    while (s.step()) {
+      Names n{s.int64(0), {}, {}};
+      decodeNames(n.id, s.int64(4), static_cast<int64_t>(kindOf(n.id, s, 5)), s, 1, n.name, n.hint);
+      names.push_back(std::move(n));
     }
   }
 
@@ -1137,10 +1185,14 @@ void Document::setPassword(int64_t folder, const char *password) {
     keys_.restore(std::move(saved));
     throw;
   }
-  for (auto &n : names) sodium_memzero(n.hint.data(), n.hint.size());
-  // Plaintext that was just sealed may still sit in the journal's copy of old pages until the
-  // next commit; the rewrite after that commit leaves none of it in the file.
-  if (rekey && (!files.empty() || !names.empty())) rewritePending_ = true;
+  for (auto &n : names) {
+    sodium_memzero(n.name.data(), n.name.size());
+    sodium_memzero(n.hint.data(), n.hint.size());
+  }
+  // Plaintext that was just sealed, and what the former key sealed, may still sit in the
+  // journal's copy of old pages until the next commit; the rewrite after that commit leaves none
+  // of it in the file.
+  if (!files.empty() || !names.empty()) rewritePending_ = true;
   touch();
 }
 

@@ -163,11 +163,13 @@ class Document {
   std::vector<int64_t> filesBelow(int64_t folder);
   bool documentProtected() const { return keys_.has(1); }
   std::string storedName(std::string_view name);
+  // The kind in a row's column; "damaged" unless it is the integer 0 or 1.
+  EntryKind kindOf(int64_t id, const Statement &row, int column);
   // The entry id from a row of VSK_ENTRY_COLUMNS (in that order, from column 0).
   Entry entryFromRow(int64_t id, const Statement &row);
   // Name and hint of entry id from row (columns name, hint, sealed from nameColumn on); under a
   // document password checks the seal against the entry's place and its lookup token. A name
-  // that is not a valid name is "damaged".
+  // that is not a valid name, or any of the three not stored as the format says, is "damaged".
   void decodeNames(int64_t id, int64_t parent, int64_t kind, const Statement &row, int nameColumn, std::string &name,
                    std::string &hint);
   void writeNames(int64_t id, std::string_view name, std::string_view hint);

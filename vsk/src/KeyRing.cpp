@@ -15,6 +15,11 @@ std::string scopeContext(int64_t entry) { return "vsk-scope:" + std::to_string(e
 void KeyRing::load(Database &db) {
   Statement s(db, "SELECT entry, salt, opslimit, memlimit, wrapped FROM scopes");
   while (s.step()) {
+    // Each value of the type the format gives it (SQLite would read text or a blob as a number).
+    if (s.type(0) != SQLITE_INTEGER || s.type(1) != SQLITE_BLOB || s.type(2) != SQLITE_INTEGER ||
+        s.type(3) != SQLITE_INTEGER || s.type(4) != SQLITE_BLOB)
+      throw EngineError(ErrorId::Damaged, "damaged Arbora document: " + db.path(), db.path(),
+                        "a password record holds a value of the wrong type");
     Scope scope{std::string(static_cast<const char *>(s.blob(1)), static_cast<size_t>(s.size(1))), s.int64(2),
                 s.int64(3), std::string(static_cast<const char *>(s.blob(4)), static_cast<size_t>(s.size(4)))};
     if (scope.salt.size() != Crypto::kSaltBytes || scope.wrapped.size() != SecretKey::kBytes + Crypto::kOverhead ||
@@ -49,7 +54,9 @@ const SecretKey &KeyRing::open(int64_t entry, const Request &request) {
 }
 
 const SecretKey &KeyRing::set(Database &db, int64_t entry, std::string_view password) {
-  SecretKey key = isOpen(entry) ? keys_.at(entry) : SecretKey::random();
+  // Always a new key, also when a password only changes: an earlier record of the scope, put back
+  // from an older copy of the document with its old password, must open nothing sealed from now on.
+  SecretKey key = SecretKey::random();
   uint64_t ops = 0, mem = 0;
   BuildVariant::newPasswordCost(ops, mem);
   Scope scope{std::string(Crypto::kSaltBytes, '\0'), static_cast<int64_t>(ops), static_cast<int64_t>(mem), {}};

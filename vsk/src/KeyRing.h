@@ -38,8 +38,8 @@ class KeyRing {
   // given before. Throws Cancelled or WrongPassword.
   const SecretKey &open(int64_t entry, const Request &request);
 
-  // Stores password for entry: the scope's key wrapped anew, or a new random key for a scope
-  // that did not exist. Returns the key.
+  // Stores password for entry with a new random key for the scope (what the former key sealed
+  // must be sealed anew by the caller). Returns the key.
   const SecretKey &set(Database &db, int64_t entry, std::string_view password);
   void remove(Database &db, int64_t entry);
 

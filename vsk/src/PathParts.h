@@ -19,8 +19,8 @@ class PathParts {
   // The names of path in order; false when a name inside the path is empty or the path is too
   // deep.
   static bool split(std::string_view path, std::vector<std::string_view> &names);
-  // A plain name, the only kind written or read: 1 to 255 bytes, no "\", "/" or ":", no control
-  // character (NUL included), not "." or "..".
+  // A plain name, the only kind written or read: 1 to 255 bytes of valid UTF-8, no "\", "/" or
+  // ":", no control character (NUL included), not "." or "..".
   static bool isValidName(std::string_view name);
 };
 

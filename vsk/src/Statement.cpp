@@ -55,18 +55,5 @@ void Statement::reset() {
   sqlite3_clear_bindings(stmt_);
 }
 
-bool Statement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
-
-int64_t Statement::int64(int column) const { return sqlite3_column_int64(stmt_, column); }
-
-std::string_view Statement::text(int column) const {
-  auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
-  if (!p) return {};
-  return std::string_view(p, sqlite3_column_bytes(stmt_, column));
-}
-
-const void *Statement::blob(int column) const { return sqlite3_column_blob(stmt_, column); }
-
-int Statement::size(int column) const { return sqlite3_column_bytes(stmt_, column); }
 
 }  // namespace vsk

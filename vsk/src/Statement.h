@@ -30,11 +30,19 @@ class Statement {
   // Makes the statement ready for new bindings.
   void reset();
 
-  bool isNull(int column) const;
-  int64_t int64(int column) const;
-  std::string_view text(int column) const;
-  const void *blob(int column) const;
-  int size(int column) const;
+  // The readers of a row are inline: enumeration calls them a few times for every entry.
+  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL: the type the value is
+  // stored as, whatever the column declares (a hostile file may store any type anywhere).
+  int type(int column) const { return sqlite3_column_type(stmt_, column); }
+  bool isNull(int column) const { return type(column) == SQLITE_NULL; }
+  int64_t int64(int column) const { return sqlite3_column_int64(stmt_, column); }
+  std::string_view text(int column) const {
+    auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
+    if (!p) return {};
+    return std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
+  }
+  const void *blob(int column) const { return sqlite3_column_blob(stmt_, column); }
+  int size(int column) const { return sqlite3_column_bytes(stmt_, column); }
 
  private:
   Database &db_;

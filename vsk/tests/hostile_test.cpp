@@ -234,7 +234,9 @@ TEST_F(HostileTest, CaseTwinsBehindAReplacedIndexAreDamaged) {
 }
 
 TEST_F(HostileTest, NamesThatAreNotPlainNamesAreDamaged) {
-  const std::string names[] = {"", ".", "..", "a\\b", "a/b", "a:b", std::string("a\0b", 3), "a\x01" "b", "a\x7f"};
+  const std::string names[] = {"", ".", "..", "a\\b", "a/b", "a:b", std::string("a\0b", 3), "a\x01" "b", "a\x7f",
+                               // Not UTF-8: a stray byte, an overlong "/", a surrogate, a cut sequence, above U+10FFFF.
+                               "a\xff", "a\xc0\xaf" "b", "\xed\xa0\x80", "a\xe2\x82", "\xf4\x90\x80\x80"};
   for (const std::string &bad : names) {
     std::remove(path.c_str());
     vsk_handle doc = create(Protection::None);
@@ -261,6 +263,162 @@ TEST_F(HostileTest, NamesThatAreNotPlainNamesAreDamaged) {
       std::remove(dir.file("other.olv").c_str());
     }
   }
+}
+
+// The tables with values of many kinds as they are declared, and the same columns with no declared
+// type or NOT NULL, so that a test can store any value in any column, as a hostile file can.
+struct TableText {
+  const char *name, *declared, *untyped;
+};
+const TableText kTables[] = {
+    {"entries",
+     "CREATE TABLE entries(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL, kind INTEGER NOT NULL, "
+     "name TEXT NOT NULL COLLATE NOCASE, hint TEXT NOT NULL, sealed BLOB, attr INTEGER NOT NULL, "
+     "appattr INTEGER NOT NULL, ctime INTEGER NOT NULL, mtime INTEGER NOT NULL, ordinal INTEGER NOT NULL, "
+     "size INTEGER NOT NULL, method INTEGER NOT NULL, level INTEGER NOT NULL, extras BLOB NOT NULL, "
+     "content BLOB, UNIQUE(parent, name))",
+     "CREATE TABLE entries(id INTEGER PRIMARY KEY, parent, kind, name COLLATE NOCASE, hint, sealed, attr, appattr, "
+     "ctime, mtime, ordinal, size, method, level, extras, content, UNIQUE(parent, name))"},
+    {"chunks",
+     "CREATE TABLE chunks(id INTEGER PRIMARY KEY, file INTEGER NOT NULL, seq INTEGER NOT NULL, "
+     "size INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(file, seq))",
+     "CREATE TABLE chunks(id INTEGER PRIMARY KEY, file, seq, size, data, UNIQUE(file, seq))"},
+};
+
+// Runs sql on a document whose tables are untyped meanwhile; their declared text is put back.
+void editUntyped(const std::string &path, const std::string &sql) {
+  for (bool untyped : {true, false}) {
+    if (!untyped) editWithSqlite(path, sql);
+    std::string schema = "PRAGMA writable_schema=ON;";
+    for (const TableText &table : kTables)
+      schema += std::string(" UPDATE sqlite_schema SET sql='") + (untyped ? table.untyped : table.declared) +
+                "' WHERE name='" + table.name + "';";
+    editWithSqlite(path, schema);
+  }
+}
+
+// Every value is read as what the format declares it to be, or the document is "damaged": a
+// number stored as text, a name stored as a blob or a number, a kind other than 0 or 1.
+TEST_F(HostileTest, ValuesOfTheWrongTypeOrRangeAreDamaged) {
+  enum class Reach { List, Read };  // what shows the fault: listing the folder, or reading the file
+  struct Malformed {
+    const char *what;
+    const char *sql;  // run with the tables untyped; %V is the victim file's row
+    Reach reach;
+  };
+  const Malformed cases[] = {
+      {"a blob name beside the same name as text",
+       "INSERT INTO entries(parent, kind, name, hint, sealed, attr, appattr, ctime, mtime, ordinal, size, method, "
+       "level, extras) SELECT parent, kind, CAST(name AS BLOB), hint, sealed, attr, appattr, ctime, mtime, ordinal + 1, "
+       "0, method, level, extras FROM entries WHERE %V",
+       Reach::List},
+      {"a blob name", "UPDATE entries SET name=CAST(name AS BLOB) WHERE %V", Reach::List},
+      {"an integer name", "UPDATE entries SET name=12345 WHERE %V", Reach::List},
+      {"a real name", "UPDATE entries SET name=1.5 WHERE %V", Reach::List},
+      {"a blob hint", "UPDATE entries SET hint=x'41' WHERE %V", Reach::List},
+      {"kind NULL", "UPDATE entries SET kind=NULL WHERE %V", Reach::List},
+      {"kind as text", "UPDATE entries SET kind='1' WHERE %V", Reach::List},
+      {"kind 2", "UPDATE entries SET kind=2 WHERE %V", Reach::List},
+      {"kind -1", "UPDATE entries SET kind=-1 WHERE %V", Reach::List},
+      {"kind 1.0", "UPDATE entries SET kind=1.0 WHERE %V", Reach::List},
+      {"a folder of kind NULL", "UPDATE entries SET kind=NULL WHERE name='Secret'", Reach::Read},
+      {"attributes as text", "UPDATE entries SET attr='4' WHERE %V", Reach::List},
+      {"attributes beyond 32 bits", "UPDATE entries SET attr=4294967296 WHERE %V", Reach::List},
+      {"application attributes NULL", "UPDATE entries SET appattr=NULL WHERE %V", Reach::Read},
+      {"a creation time as text", "UPDATE entries SET ctime='0' WHERE %V", Reach::Read},
+      {"an order as text", "UPDATE entries SET ordinal='1' WHERE %V", Reach::Read},
+      {"a size as text", "UPDATE entries SET size='6' WHERE %V", Reach::Read},
+      {"a negative size", "UPDATE entries SET size=-6 WHERE %V", Reach::Read},
+      {"a pack method beyond the known ones", "UPDATE entries SET method=7 WHERE %V", Reach::Read},
+      {"a pack level that the method does not have", "UPDATE entries SET method=0, level=3 WHERE %V", Reach::Read},
+      {"extras as text", "UPDATE entries SET extras='abcd' WHERE %V", Reach::Read},
+      {"extras not in 32-bit words", "UPDATE entries SET extras=x'010203' WHERE %V", Reach::Read},
+      {"a chunk position as text", "UPDATE chunks SET seq='0'", Reach::Read},
+      {"a chunk size as text", "UPDATE chunks SET size='6'", Reach::Read},
+      {"chunk data as text", "UPDATE chunks SET data=CAST(data AS TEXT)", Reach::Read},
+  };
+  for (const Malformed &bad : cases) {
+    std::remove(path.c_str());
+    vsk_handle doc = create(Protection::None);
+    import(doc, "victim.txt", "victim");
+    E().vsk_close(doc);
+    ASSERT_EQ(read("victim.txt").bytes, "victim") << bad.what;
+    std::string sql = bad.sql;
+    if (size_t at = sql.find("%V"); at != std::string::npos) sql.replace(at, 2, "name='victim.txt'");
+    editUntyped(path, sql);
+
+    vsk_handle reopened = E().vsk_open_ex(path.c_str(), VSK_MODE_READONLY, nullptr, 0);
+    ASSERT_NE(reopened, 0u) << bad.what << ": " << E().lastError();
+    if (bad.reach == Reach::List) {
+      EXPECT_EQ(E().vsk_enum_entries(reopened, kFolder, [](uint8_t, const char *, const char *, int32_t, void *) { return 1; }, 0, nullptr), 0)
+          << bad.what;
+      EXPECT_EQ(E()._error_getid(), kDamaged) << bad.what << ": " << E().lastError();
+    }
+    E().vsk_close(reopened);
+    if (bad.reach == Reach::Read) expectDamaged(read("victim.txt"), bad.what);
+  }
+}
+
+// A password change gives what it protects a new key: the record of the former password, put
+// back from an older copy of the document, with the former password, opens neither the content
+// written after the change nor the content the change sealed anew.
+TEST_F(HostileTest, AFormerPasswordRecordPutBackOpensNothing) {
+  struct Change {
+    const char *what;
+    Protection protection;
+    void (*change)(vsk_handle doc);
+    const char *answer;  // the password after the change (null: none)
+  };
+  const Change changes[] = {
+      {"document password changed", Protection::Document,
+       [](vsk_handle doc) { ASSERT_TRUE(E().vsk_set_passwd(doc, "new")) << E().lastError(); }, "new"},
+      {"document password removed", Protection::Document,
+       [](vsk_handle doc) { ASSERT_TRUE(E().vsk_set_passwd(doc, nullptr)) << E().lastError(); }, nullptr},
+      {"item password changed by path", Protection::Item,
+       [](vsk_handle doc) { ASSERT_TRUE(E().vsk_set_folderpasswd(doc, kFolder, "new")) << E().lastError(); }, "new"},
+      {"item password changed by handle", Protection::Item,
+       [](vsk_handle doc) {
+         ASSERT_TRUE(E().vsk_folder_setpasswd(E().vsk_get_folder(doc, kFolder, 0), "new")) << E().lastError();
+       },
+       "new"},
+      {"item password removed, then set anew", Protection::Item,
+       [](vsk_handle doc) {
+         ASSERT_TRUE(E().vsk_set_folderpasswd(doc, kFolder, nullptr)) << E().lastError();
+         ASSERT_TRUE(E().vsk_set_folderpasswd(doc, kFolder, "new")) << E().lastError();
+       },
+       "new"},
+  };
+  const std::string before = "written before the change", after = "written after the change";
+  const std::string oldCopy = dir.file("old.olv");
+  for (const Change &change : changes) {
+    std::remove(path.c_str());
+    passwordAnswer = "pw";
+    vsk_handle doc = create(change.protection);
+    import(doc, "before.txt", before);
+    E().vsk_close(doc);
+    std::remove(oldCopy.c_str());
+    writeFileBytes(oldCopy, readFileBytes(path));
+
+    doc = E().vsk_open_ex(path.c_str(), VSK_MODE_READWRITE, answerPassword, 0);
+    ASSERT_NE(doc, 0u) << E().lastError();
+    change.change(doc);
+    passwordAnswer = change.answer;
+    import(doc, "after.txt", after);
+    E().vsk_close(doc);
+    ASSERT_EQ(read("before.txt").bytes, before) << change.what;
+    ASSERT_EQ(read("after.txt").bytes, after) << change.what;
+
+    // The former records replace the present ones, and the former password is given.
+    editWithSqlite(path, "ATTACH '" + oldCopy + "' AS old; DELETE FROM scopes; INSERT INTO scopes SELECT * FROM old.scopes");
+    passwordAnswer = "pw";
+    for (const char *name : {"before.txt", "after.txt"}) {
+      Read r = read(name);
+      EXPECT_FALSE(r.ok) << change.what << ", " << name << " read back";
+      EXPECT_TRUE(r.bytes.empty()) << change.what << ", " << name;
+      EXPECT_TRUE(r.error == kDamaged || r.error == 2) << change.what << ", " << name << ": " << r.message;
+    }
+  }
+  passwordAnswer = "pw";
 }
 
 // Protecting existing content in place, with and without SQLite's secure delete: afterwards no
