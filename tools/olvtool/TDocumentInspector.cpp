@@ -1,12 +1,14 @@
 #include "TDocumentInspector.h"
 
-#include <sys/stat.h>
-#include <sys/time.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <functional>
 
 #include "EOlvToolError.h"
 #include "TFindEntries.h"
@@ -28,6 +30,32 @@ bool Enumerate(const TToolEngine &engine, const QString &path, TFindEntries *ent
 
 // Engine error ids of a wrong password and of none given.
 constexpr int32_t KWrongPassword = 10, KNoPassword = 11;
+
+// Hands the stored bytes of file to write, chunk by chunk. What write throws stops the reading
+// and is thrown again once the engine has returned. False when the engine fails.
+struct TChunkSink {
+  const std::function<void(const char *, size_t)> *Write;
+  std::exception_ptr Failure;
+};
+
+int32_t VSKCALL ChunkToSink(const void *data, int32_t size, void *context) {
+  auto *sink = static_cast<TChunkSink *>(context);
+  try {
+    (*sink->Write)(static_cast<const char *>(data), size_t(size));
+    return 1;
+  } catch (...) {
+    sink->Failure = std::current_exception();
+    return 0;
+  }
+}
+
+bool ReadContent(const TToolEngine &engine, vsk_handle file,
+                 const std::function<void(const char *, size_t)> &write) {
+  TChunkSink sink{&write, {}};
+  const int32_t read = engine.W().vsk_file_readchunks(file, &ChunkToSink, &sink);
+  if (sink.Failure) std::rethrow_exception(sink.Failure);
+  return read >= 0;
+}
 
 bool EntryTime(const TToolEngine &engine, vsk_handle entry, int32_t which, vsk_time *out) {
   *out = vsk_time{};
@@ -196,30 +224,22 @@ void TDocumentInspector::Cat(const QString &filePath) {
                             .arg(FEngine.DocPath(), filePath,
                                  FEngine.LastError(QStringLiteral("not in the document"))));
   }
-  QTemporaryDir staging(QDir::tempPath() + QStringLiteral("/olvtool-XXXXXX"));
-  if (!staging.isValid())
-    throw EOlvToolError(QStringLiteral("cannot make a temporary folder: %1")
-                            .arg(staging.errorString()));
-  const QString copy = staging.filePath(QStringLiteral("file"));
-  TPendingFile::SetScratch(copy, staging.path());
-  struct TForget {
-    ~TForget() { TPendingFile::SetScratch({}, {}); }
-  } forget;
-  const QByteArray disk = QFile::encodeName(copy);
-  if (w.vsk_file_exportto(file, disk.constData()) < 0)
-    FEngine.Fail(QStringLiteral("cannot read '%1'").arg(filePath));
-  QFile in(copy);
-  if (!in.open(QIODevice::ReadOnly))
-    throw EOlvToolError(QStringLiteral("%1: cannot read: %2").arg(copy, in.errorString()));
-  char buffer[1 << 16];
-  for (;;) {
-    const qint64 n = in.read(buffer, sizeof buffer);
-    if (n < 0) throw EOlvToolError(QStringLiteral("%1: cannot read: %2").arg(copy, in.errorString()));
-    if (n == 0) break;
-    if (std::fwrite(buffer, 1, size_t(n), FOut) != size_t(n))
-      throw EOlvToolError(QStringLiteral("cannot write to the standard output"));
-  }
+  // Straight from the engine to the output, never through a file: the content may be one that a
+  // password protects.
   if (std::fflush(FOut) != 0) throw EOlvToolError(QStringLiteral("cannot write to the standard output"));
+  const int out = fileno(FOut);
+  const bool read = ReadContent(FEngine, file, [out](const char *data, size_t size) {
+    while (size > 0) {
+      const ssize_t written = ::write(out, data, size);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0)
+        throw EOlvToolError(QStringLiteral("cannot write to the standard output: %1")
+                                .arg(QString::fromLocal8Bit(strerror(written < 0 ? errno : EIO))));
+      data += written;
+      size -= size_t(written);
+    }
+  });
+  if (!read) FEngine.Fail(QStringLiteral("cannot read '%1'").arg(filePath));
 }
 
 void TDocumentInspector::Export(const QString &itemPathText, const QString &folder,
@@ -245,22 +265,35 @@ void TDocumentInspector::Export(const QString &itemPathText, const QString &fold
     }
     const QByteArray filePath = (itemPath + entry.Text).toUtf8();
     const vsk_handle file = w.vsk_get_file(FEngine.Doc(), filePath.constData(), 0);
-    TPendingFile pending(QDir(folder).filePath(entry.Text));
-    const QByteArray disk = QFile::encodeName(pending.Path());
-    if (file == 0 || w.vsk_file_exportto(file, disk.constData()) < 0) {
+    const QString shown = ShownPath(itemPathText, entry.Text);
+    const auto tellFailure = [&] {
       Warn(QStringLiteral("%1: %2: cannot export: %3")
-               .arg(FEngine.DocPath(), ShownPath(itemPathText, entry.Text), FEngine.LastError()));
+               .arg(FEngine.DocPath(), shown, FEngine.LastError()));
+    };
+    if (file == 0) {
+      tellFailure();
       continue;
     }
-    vsk_time t;
-    if (EntryTime(FEngine, file, VSK_TIME_MODIFIED, &t)) {
-      const QDateTime when(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
-      timeval times[2];
-      times[0].tv_sec = times[1].tv_sec = when.toSecsSinceEpoch();
-      times[0].tv_usec = times[1].tv_usec = 0;
-      utimes(disk.constData(), times);
+    // Written by the tool itself beside its destination (see TPendingFile), never staged
+    // anywhere else. A file that cannot be written is told and the others go on.
+    try {
+      TPendingFile pending(QDir(folder).filePath(entry.Text));
+      pending.Create();
+      if (!ReadContent(FEngine, file, [&pending](const char *data, size_t size) {
+            pending.Write(data, size);
+          })) {
+        tellFailure();
+        continue;
+      }
+      vsk_time t;
+      if (EntryTime(FEngine, file, VSK_TIME_MODIFIED, &t))
+        pending.SetModified(
+            QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second))
+                .toSecsSinceEpoch());
+      pending.Commit();
+    } catch (const EOlvToolError &e) {
+      Warn(e.Message());
     }
-    pending.Commit();
   }
 }
 

@@ -1,12 +1,15 @@
 #include "TPendingFile.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <cerrno>
 #include <cstdio>
 
 #include "EOlvToolError.h"
@@ -47,6 +50,11 @@ extern "C" void RemovePendingOnSignal(int signal) {
   raise(signal);
 }
 
+// Where an unnamed file gets its name from at the end.
+QByteArray DescriptorPath(int file) {
+  return QByteArray("/proc/self/fd/") + QByteArray::number(file);
+}
+
 }  // namespace
 
 TPendingFile::TPendingFile(const QString &target) : FTarget(target) {
@@ -63,19 +71,66 @@ TPendingFile::~TPendingFile() {
   if (!FDone) Discard();
 }
 
+void TPendingFile::Fail(const QString &what, int error) {
+  Discard();
+  throw EOlvToolError(QStringLiteral("%1: %2: %3")
+                          .arg(FTarget, what, QString::fromLocal8Bit(strerror(error))));
+}
+
+void TPendingFile::Create() {
+  const QByteArray folder = QFile::encodeName(QFileInfo(FTarget).absolutePath());
+  // Naming it at the end goes through /proc; without it the file is named from the start.
+  if (::access("/proc/self/fd", X_OK) == 0)
+    FFile = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  FUnnamed = FFile >= 0;
+  if (FFile < 0) {
+    const QByteArray name = QFile::encodeName(FPath);
+    FFile = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  }
+  if (FFile < 0) Fail(QStringLiteral("cannot write the file"), errno);
+}
+
+void TPendingFile::Write(const char *data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(FFile, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) Fail(QStringLiteral("cannot write the file"), written < 0 ? errno : EIO);
+    data += written;
+    size -= size_t(written);
+  }
+}
+
+void TPendingFile::SetModified(qint64 secondsSinceEpoch) {
+  timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = time_t(secondsSinceEpoch);
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  ::futimens(FFile, times);
+}
+
 void TPendingFile::Commit() {
   const QByteArray from = QFile::encodeName(FPath);
   const QByteArray to = QFile::encodeName(FTarget);
-  if (::rename(from.constData(), to.constData()) != 0) {
-    const QString reason = QString::fromLocal8Bit(strerror(errno));
-    Discard();
-    throw EOlvToolError(QStringLiteral("%1: cannot write the file: %2").arg(FTarget, reason));
+  if (FFile >= 0) {
+    // A file cannot be linked over an existing one: it gets its pending name first, which the
+    // signal handler knows, and is then renamed as any pending file.
+    if (FUnnamed && ::linkat(AT_FDCWD, DescriptorPath(FFile).constData(), AT_FDCWD,
+                             from.constData(), AT_SYMLINK_FOLLOW) != 0)
+      Fail(QStringLiteral("cannot write the file"), errno);
+    FUnnamed = false;
+    const int closed = ::close(FFile);
+    FFile = -1;
+    if (closed != 0) Fail(QStringLiteral("cannot write the file"), errno);
   }
+  if (::rename(from.constData(), to.constData()) != 0)
+    Fail(QStringLiteral("cannot write the file"), errno);
   FDone = true;
   GPendingPath[0] = 0;
 }
 
 void TPendingFile::Discard() {
+  if (FFile >= 0) ::close(FFile);
+  FFile = -1;
+  FUnnamed = false;
   RemoveWithSideFiles(FPath);
   FDone = true;
   GPendingPath[0] = 0;
@@ -87,5 +142,5 @@ void TPendingFile::SetScratch(const QString &file, const QString &folder) {
 }
 
 void TPendingFile::InstallSignalCleanup() {
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, RemovePendingOnSignal);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(s, RemovePendingOnSignal);
 }

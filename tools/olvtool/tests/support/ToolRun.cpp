@@ -8,19 +8,9 @@
 #include <QProcess>
 #include <stdexcept>
 
-TToolRun RunTool(const QStringList &arguments, int asUser) {
-  QProcess process;
-  // No terminal: a password the tool would ask for is missing, never waited for.
-  process.setStandardInputFile(QProcess::nullDevice());
-  if (asUser >= 0) {
-    process.setChildProcessModifier([asUser] {
-      if (setgid(gid_t(asUser)) != 0 || setuid(uid_t(asUser)) != 0) _exit(97);
-      setsid();
-    });
-  } else {
-    process.setChildProcessModifier([] { setsid(); });
-  }
-  process.start(QStringLiteral(OLV_BIN_DIR "/olvtool"), arguments);
+namespace {
+
+TToolRun Finish(QProcess &process) {
   TToolRun run;
   if (!process.waitForFinished(120000)) {
     process.kill();
@@ -32,6 +22,45 @@ TToolRun RunTool(const QStringList &arguments, int asUser) {
   run.Out = process.readAllStandardOutput();
   run.Err = QString::fromUtf8(process.readAllStandardError());
   return run;
+}
+
+void AddEnvironment(QProcess &process, const QStringList &environment) {
+  QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+  for (const QString &variable : environment)
+    variables.insert(variable.section(QLatin1Char('='), 0, 0),
+                     variable.section(QLatin1Char('='), 1));
+  process.setProcessEnvironment(variables);
+}
+
+}  // namespace
+
+TToolRun RunTool(const QStringList &arguments, int asUser, const QStringList &environment) {
+  QProcess process;
+  // No terminal: a password the tool would ask for is missing, never waited for.
+  process.setStandardInputFile(QProcess::nullDevice());
+  AddEnvironment(process, environment);
+  if (asUser >= 0) {
+    process.setChildProcessModifier([asUser] {
+      if (setgid(gid_t(asUser)) != 0 || setuid(uid_t(asUser)) != 0) _exit(97);
+      setsid();
+    });
+  } else {
+    process.setChildProcessModifier([] { setsid(); });
+  }
+  process.start(QStringLiteral(OLV_BIN_DIR "/olvtool"), arguments);
+  return Finish(process);
+}
+
+TToolRun RunToolPiped(const QStringList &arguments, const QString &reader,
+                      const QStringList &environment) {
+  QProcess process;
+  process.setStandardInputFile(QProcess::nullDevice());
+  AddEnvironment(process, environment);
+  process.setChildProcessModifier([] { setsid(); });
+  const QString script = QStringLiteral("\"$0\" \"$@\" | %1; exit ${PIPESTATUS[0]}").arg(reader);
+  process.start(QStringLiteral("bash"),
+                QStringList{"-c", script, QStringLiteral(OLV_BIN_DIR "/olvtool")} + arguments);
+  return Finish(process);
 }
 
 QByteArray ReadAll(const QString &path) {
