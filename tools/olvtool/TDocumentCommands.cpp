@@ -18,6 +18,7 @@
 #include "TPasswordSource.h"
 #include "TPendingFile.h"
 #include "TToolEngine.h"
+#include "TToolPaths.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ int TDocumentCommands::Inspect(const QString &command, const TParsed &parsed) {
 }
 
 int TDocumentCommands::Text(const TParsed &parsed) {
+  TToolPaths::RequireRegularFile(parsed.Positional.first());
   QFile file(parsed.Positional.first());
   if (!file.open(QIODevice::ReadOnly))
     throw EOlvToolError(

@@ -310,7 +310,8 @@ int TToolCommands::ToExe(const TParsed &parsed) {
                              ? TToolPaths::BesideTool(QStringLiteral("olvview"))
                              : parsed.Viewer;
   const QString engine = parsed.Engine.isEmpty() ? TToolPaths::DefaultEnginePath() : parsed.Engine;
-  for (const QString &input : {viewer, engine, document}) {
+  for (const QString &input : {document, viewer, engine}) {
+    TToolPaths::RequireRegularFile(input);
     if (!QFileInfo(input).isFile())
       throw EOlvToolError(QStringLiteral("%1: no such file").arg(input));
   }

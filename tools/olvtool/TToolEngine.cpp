@@ -41,6 +41,8 @@ QString TToolEngine::FilePathOf(const QString &text) {
 void TToolEngine::Open(const QString &path, int32_t mode, TPasswordSource *passwords,
                        const QString &shownAs) {
   Close();
+  // Before anything reads it: the package trailer is read first, and a named pipe would block.
+  if (mode != VSK_MODE_CREATE) TToolPaths::RequireRegularFile(path);
   if (passwords) passwords->Use();
   const QByteArray file = QFile::encodeName(path);
   FRealPath = path;
