@@ -1,6 +1,7 @@
 #include "__TSelfViewerInfo.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 
 #include "ProductInfo.h"
 #include "TMyOpenReadFile.h"
@@ -100,6 +101,8 @@ bool ReadInfoFromStream(__TSelfViewerInfo &info, TMyStream &stream) {
 bool ReadPackageInfo(const QString &path, __TSelfViewerInfo &info) {
   info.Reset();
   bool package = false;
+  // Only a regular file can be a package; opening a named pipe would wait for a writer.
+  if (!QFileInfo(path).isFile()) return false;
   try {
     TMyOpenReadFile file(path);
     if (file.size() >= __TSelfViewerInfo::MinimumFileSize) {

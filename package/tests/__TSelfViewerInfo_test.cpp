@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QByteArray>
 #include <QDir>
@@ -190,10 +191,12 @@ TEST_F(PackageTest, BlockVersionReplacesTheTrailersAndMissingKeysKeepDefaults) {
   EXPECT_EQ(info.WantedVersion, 0x10000);
 }
 
-TEST_F(PackageTest, MissingFilePlainExecutableAndPlainDocumentAreNoPackages) {
+// A named pipe without a writer is answered at once, not waited on.
+TEST_F(PackageTest, MissingFilePlainExecutablePlainDocumentFolderAndPipeAreNoPackages) {
   ASSERT_TRUE(WriteFile(Path("plain.olv"), QByteArray(4096, 'd')));
+  ASSERT_EQ(mkfifo(QFile::encodeName(Path("pipe")).constData(), 0600), 0);
   for (const QString &path : {Path("missing"), Path("plain.olv"), QString(OLV_ENGINE_PATH),
-                              QString(OLV_BIN_DIR "/olvtool"), FDir.path()}) {
+                              QString(OLV_BIN_DIR "/olvtool"), FDir.path(), Path("pipe")}) {
     __TSelfViewerInfo info;
     EXPECT_FALSE(ReadPackageInfo(path, info)) << path.toStdString();
     EXPECT_FALSE(info.IsPackage());
