@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -46,7 +47,8 @@ QStringList TExeConverter::DialogNameFilters() {
 }
 
 bool TExeConverter::MakeSelfViewer(const QString &viewerPath, const QString &enginePath,
-                                   const QString &documentPath, const QString &destinationPath) {
+                                   const QString &documentPath, const QString &destinationPath,
+                                   const QString &webModulePath) {
   for (const QString &input : {viewerPath, enginePath, documentPath}) {
     if (!FileExists(input)) {
       MyTools::MsgBox(QStringLiteral("File missing: '") + input + QStringLiteral("'."));
@@ -62,7 +64,7 @@ bool TExeConverter::MakeSelfViewer(const QString &viewerPath, const QString &eng
   std::optional<TPackageWriter::TFailure> failure;
   try {
     failure = TPackageWriter::WritePackageFile(viewerPath, enginePath, documentPath,
-                                               destinationPath, info);
+                                               destinationPath, info, webModulePath);
   } catch (const EMyLocaleException &e) {
     // A file that cannot be opened or created is one failed conversion, not the end of all.
     MyTools::MsgBox(e.Message() + QStringLiteral("\n") + e.Parameters());
@@ -75,26 +77,34 @@ bool TExeConverter::MakeSelfViewer(const QString &viewerPath, const QString &eng
   return true;
 }
 
-QString TExeConverter::BareViewer(const QString &programPath, QString &extracted) {
+void TExeConverter::BareViewer(const QString &programPath, TBareViewer &bare) {
   __TSelfViewerInfo info;
-  if (!ReadPackageInfo(programPath, info)) return programPath;
+  if (!ReadPackageInfo(programPath, info)) {
+    bare.viewer = programPath;
+    return;
+  }
   try {
-    extracted = TTempFile().GetTempName();
-    if (extracted.isEmpty()) throw 1;
-    TPackageWriter::ExtractPiece(programPath, info.Viewer, extracted);
-    return extracted;
+    const auto extract = [&](const __TSelfViewerSection &piece) {
+      const QString path = TTempFile().GetTempName();
+      if (path.isEmpty()) throw 1;
+      bare.extracted.push_back(std::make_unique<TAutoRemoveFile>(path, true));
+      TPackageWriter::ExtractPiece(programPath, piece, path);
+      return path;
+    };
+    bare.viewer = extract(info.Viewer);
+    if (info.HasWebModule()) bare.webModule = extract(info.WebModule);
   } catch (...) {
     MyTools::MsgBox(QStringLiteral("Can't extract olv viewer executable!"));
-    return QString();
+    bare.viewer.clear();
   }
 }
 
 void TExeConverter::Menu_MakeExecutableClick(const QString &programPath,
                                              const QString &enginePath) {
-  QString extracted;
-  const QString viewerPath = BareViewer(programPath, extracted);
-  // The extracted viewer goes when the command ends, however it ends.
-  const TAutoRemoveFile removeExtracted(extracted, true);
+  // The extracted pieces go when the command ends, however it ends.
+  TBareViewer bare;
+  BareViewer(programPath, bare);
+  const QString &viewerPath = bare.viewer;
   if (viewerPath.isEmpty()) return;
   if (!FileExists(viewerPath)) {
     MyTools::MsgBox(QLatin1String(NoViewer));
@@ -130,10 +140,11 @@ void TExeConverter::Menu_MakeExecutableClick(const QString &programPath,
   for (const QString &file : files) {
     MyTools::StepProgress(1);
     const QString destination = TPackageWriter::DestinationOf(file);
-    if (MakeSelfViewer(viewerPath, enginePath, file, destination)) {
+    if (MakeSelfViewer(viewerPath, enginePath, file, destination, bare.webModule)) {
       const int answer = MyTools::MsgBox(
           QStringLiteral("The self-viewing executable '") + destination +
-              QStringLiteral("' generated successfully. Would you like to run and test it?"),
+              QStringLiteral("' generated successfully. ") + TPackageWriter::ReceivingMachineNote() +
+              QStringLiteral(" Would you like to run and test it?"),
           MyTools::MsgBoxIconQuestion | MyTools::MsgBoxYesNoCancel);
       if (answer == MyTools::ButtonYes) MyTools::RunProgram(destination, QString(), QStringLiteral("open"));
       if (answer == MyTools::ButtonCancel) break;
@@ -149,9 +160,10 @@ void TExeConverter::Menu_MakeExecutableClick(const QString &programPath,
 
 bool TExeConverter::ConvertFromCommandLine(const QString &programPath, const QString &enginePath,
                                            const QString &documentPath) {
-  QString extracted;
-  const QString viewerPath = BareViewer(programPath, extracted);
-  const TAutoRemoveFile removeExtracted(extracted, true);
+  // The extracted pieces go when the command ends, however it ends.
+  TBareViewer bare;
+  BareViewer(programPath, bare);
+  const QString &viewerPath = bare.viewer;
   if (viewerPath.isEmpty()) return false;
   if (!FileExists(viewerPath)) {
     MyTools::MsgBox(QLatin1String(NoViewer));
@@ -166,11 +178,16 @@ bool TExeConverter::ConvertFromCommandLine(const QString &programPath, const QSt
     TAutoHintLine hint(QLatin1String(Busy), true, false);
     MyTools::ShowProgress(2, QLatin1String(ProgressCaption));
     MyTools::StepProgress(1);
-    done = MakeSelfViewer(viewerPath, enginePath, documentPath, TPackageWriter::DestinationOf(documentPath));
+    done = MakeSelfViewer(viewerPath, enginePath, documentPath,
+                          TPackageWriter::DestinationOf(documentPath), bare.webModule);
     MyTools::StepProgress(1);
   }
   if (!done)
     MyTools::MsgBox(QStringLiteral("Fails to convert '") + documentPath + QLatin1Char('\''),
                     MyTools::MsgBoxIconError | MyTools::MsgBoxOk);
+  else  // no box: the conversion ends the program, and a script started it
+    std::fprintf(stdout, "%s\n%s\n",
+                 qPrintable(QStringLiteral("Wrote '%1'.").arg(TPackageWriter::DestinationOf(documentPath))),
+                 qPrintable(TPackageWriter::ReceivingMachineNote()));
   return done;
 }

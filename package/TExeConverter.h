@@ -3,6 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
+#include "TAutoRemoveFile.h"
+
 class QWidget;
 
 // Turns documents into self-viewing executables beside them: interactively from the menu, or
@@ -24,8 +29,10 @@ class TExeConverter {
 
   // Checks the inputs, asks before replacing an existing destination, writes the package and
   // reports its own failures. True only when the package was written completely.
+  // webModulePath: the web module to pack; empty for the one beside the viewer or the engine.
   static bool MakeSelfViewer(const QString &viewerPath, const QString &enginePath,
-                             const QString &documentPath, const QString &destinationPath);
+                             const QString &documentPath, const QString &destinationPath,
+                             const QString &webModulePath = QString());
 
   // The dialog's filter as its pieces join, and as the name filters the dialog shows.
   static QString DialogFilter();
@@ -36,9 +43,15 @@ class TExeConverter {
   int LastFilterIndex() const { return FLastFilterIndex; }
 
  private:
-  // The viewer to pack: programPath, or its viewer piece extracted into a temporary file named
-  // in extracted (empty when none was needed). Empty when extraction failed (reported).
-  static QString BareViewer(const QString &programPath, QString &extracted);
+  // The viewer and web module to pack: programPath and the module beside it, or, when
+  // programPath is a package, its viewer piece and its module piece extracted into temporary
+  // files that live as long as this.
+  struct TBareViewer {
+    QString viewer;  // empty when extraction failed (reported)
+    QString webModule;
+    std::vector<std::unique_ptr<TAutoRemoveFile>> extracted;
+  };
+  static void BareViewer(const QString &programPath, TBareViewer &bare);
 
   QWidget *FOwner;
   QString FLastFile;

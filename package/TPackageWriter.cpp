@@ -1,6 +1,9 @@
 #include "TPackageWriter.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,10 +16,12 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <vector>
 
 #include "Adler32.h"
 #include "EMyLocaleException.h"
 #include "TAutoRemoveFile.h"
+#include "TExecutableImage.h"
 #include "TMyCreateFile.h"
 #include "TMyFileStream.h"
 #include "TMyOpenReadFile.h"
@@ -86,11 +91,19 @@ QString TPackageWriter::DestinationOf(const QString &documentPath) {
   return documentPath.left(documentPath.size() - name.size()) + base + QStringLiteral(".exe");
 }
 
+QString TPackageWriter::ReceivingMachineNote() {
+  return QStringLiteral(
+      "It runs on Debian 12 or later (x86-64) with the Qt 6 runtime installed: apt install "
+      "libqt6widgets6 libqt6webenginewidgets6 libqt6webenginecore6-bin libsqlite3-0 libzstd1 "
+      "libsodium23.");
+}
+
 QString TPackageWriter::StepMessage(TStep step) {
   switch (step) {
     case PackViewer: return QStringLiteral("Errors detected while packing the viewer!");
     case PackEngine: return QStringLiteral("Errors detected while packing the vsk.dll!");
     case PackDocument: return QStringLiteral("Errors detected while packing the document!");
+    case PackWebModule: return QStringLiteral("Errors detected while packing the web browser module!");
     case PackInfo: break;
   }
   return QStringLiteral("Can't open/write the destination file!");
@@ -100,7 +113,8 @@ std::optional<TPackageWriter::TFailure> TPackageWriter::PackFiles(TMyStream &des
                                                                    TMyStream &viewer,
                                                                    TMyStream &engine,
                                                                    TMyStream &document,
-                                                                   __TSelfViewerInfo &info) {
+                                                                   __TSelfViewerInfo &info,
+                                                                   TMyStream *webModule) {
   struct TPiece {
     TStep step;
     TMyStream *source;
@@ -108,8 +122,11 @@ std::optional<TPackageWriter::TFailure> TPackageWriter::PackFiles(TMyStream &des
   };
   const TPiece pieces[] = {{PackViewer, &viewer, &info.Viewer},
                            {PackEngine, &engine, &info.Engine},
-                           {PackDocument, &document, &info.Document}};
+                           {PackDocument, &document, &info.Document},
+                           {PackWebModule, webModule, &info.WebModule}};
+  info.WebModule = __TSelfViewerSection();
   for (const TPiece &piece : pieces) {
+    if (!piece.source) continue;
     try {
       const std::int32_t at = destination.position();
       const std::int32_t length = piece.source->size();
@@ -137,11 +154,23 @@ std::optional<TPackageWriter::TFailure> TPackageWriter::PackFiles(TMyStream &des
 
 std::optional<TPackageWriter::TFailure> TPackageWriter::WritePackageFile(
     const QString &viewerPath, const QString &enginePath, const QString &documentPath,
-    const QString &destinationPath, __TSelfViewerInfo &info) {
+    const QString &destinationPath, __TSelfViewerInfo &info, const QString &webModulePath) {
   info.Source = QFileInfo(documentPath).absoluteFilePath();
-  TMyOpenReadFile viewer(viewerPath);
-  TMyOpenReadFile engine(enginePath);
+  const QString modulePath =
+      webModulePath.isEmpty() ? WebModuleBeside(viewerPath, enginePath) : webModulePath;
+  // The stripped copies go on every way out.
+  std::vector<std::unique_ptr<TAutoRemoveFile>> copies;
+  const auto stripped = [&copies](const QString &path) {
+    QString made;
+    const QString use = StrippedCopy(path, made);
+    if (!made.isEmpty()) copies.push_back(std::make_unique<TAutoRemoveFile>(made, true));
+    return use;
+  };
+  TMyOpenReadFile viewer(stripped(viewerPath));
+  TMyOpenReadFile engine(stripped(enginePath));
   TMyOpenReadFile document(documentPath);
+  std::unique_ptr<TMyOpenReadFile> module;
+  if (!modulePath.isEmpty()) module = std::make_unique<TMyOpenReadFile>(stripped(modulePath));
   const QString folder = QFileInfo(destinationPath).absolutePath();
   TTempFile temp(folder, QString(), true);
   const QString tempPath = temp.GetTempName();
@@ -156,7 +185,7 @@ std::optional<TPackageWriter::TFailure> TPackageWriter::WritePackageFile(
     // No fsync: a package is made again from its document at any time, and forcing 200 MiB to
     // the disk would cost more than writing it. A write the system refuses still fails here.
     TMyCreateFile destination(tempPath);
-    failure = PackFiles(destination, viewer, engine, document, info);
+    failure = PackFiles(destination, viewer, engine, document, info, module.get());
     if (!failure && !destination.Close())
       failure = TFailure{PackInfo, QStringLiteral("Fails to write '%1': %2")
                                        .arg(destinationPath, QString::fromLocal8Bit(strerror(errno)))};
@@ -168,6 +197,32 @@ std::optional<TPackageWriter::TFailure> TPackageWriter::WritePackageFile(
     return TFailure{PackInfo, QStringLiteral("Fails to replace '%1': %2")
                                   .arg(destinationPath, QString::fromLocal8Bit(strerror(errno)))};
   return std::nullopt;
+}
+
+QString TPackageWriter::WebModuleBeside(const QString &viewerPath, const QString &enginePath) {
+  for (const QString &beside : {viewerPath, enginePath}) {
+    const QString module = QFileInfo(beside).dir().filePath(QLatin1String(WebModuleFileName));
+    if (QFileInfo(module).isFile()) return module;
+  }
+  return QString();
+}
+
+QString TPackageWriter::StrippedCopy(const QString &path, QString &made) {
+  made.clear();
+  if (!TExecutableImage::HasDebugInfo(QFile::encodeName(path).toStdString())) return path;
+  const QString objcopy = QStandardPaths::findExecutable(QStringLiteral("objcopy"));
+  if (objcopy.isEmpty()) return path;
+  made = TTempFile().GetTempName();
+  if (made.isEmpty()) return path;
+  // --strip-unneeded keeps what loading needs: the dynamic symbols the viewer asks the engine
+  // for and the module's plugin description.
+  QProcess strip;
+  strip.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  strip.start(objcopy, {QStringLiteral("--strip-unneeded"), path, made});
+  if (strip.waitForFinished(120000) && strip.exitStatus() == QProcess::NormalExit &&
+      strip.exitCode() == 0 && QFileInfo(made).size() > 0)
+    return made;
+  return path;
 }
 
 void TPackageWriter::ExtractPiece(const QString &packagePath, const __TSelfViewerSection &piece,

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "ProductInfo.h"
 #include "TMyOpenReadFile.h"
 #include "TMySettings.h"
@@ -21,6 +23,8 @@ constexpr TSectionName PieceSections[] = {
     {"vskdll", &__TSelfViewerInfo::Engine},
     {"olvdoc", &__TSelfViewerInfo::Document},
 };
+// Written only when the package carries it, after the pieces above.
+constexpr TSectionName WebModuleSection = {"webmod", &__TSelfViewerInfo::WebModule};
 
 void ReadSection(const TMySettings &settings, const char *name, __TSelfViewerSection &section) {
   const QString s = QLatin1String(name);
@@ -35,6 +39,13 @@ void ReadSection(const TMySettings &settings, const char *name, __TSelfViewerSec
   section.Checksum = static_cast<std::uint32_t>(value);
 }
 
+void WriteSection(TMySettings &settings, const char *name, const __TSelfViewerSection &section) {
+  const QString s = QLatin1String(name);
+  settings.WriteInteger(s, QStringLiteral("pos"), section.Offset);
+  settings.WriteInteger(s, QStringLiteral("len"), section.Length);
+  settings.WriteInteger(s, QStringLiteral("alder32"), static_cast<int>(section.Checksum));
+}
+
 // A text value stays on its own line: a line break in it (a file name may hold one) would
 // otherwise add lines that a reader takes for the package's own keys.
 QString OneLine(const QString &text) {
@@ -47,7 +58,7 @@ QString OneLine(const QString &text) {
 }  // namespace
 
 void __TSelfViewerInfo::Reset() {
-  Viewer = Engine = Document = InfoBlock = __TSelfViewerSection();
+  Viewer = Engine = Document = InfoBlock = WebModule = __TSelfViewerSection();
   PackageMagic = -1;
   Version = -1;
   WantedVersion = FormatVersion;
@@ -95,7 +106,17 @@ bool ReadInfoFromStream(__TSelfViewerInfo &info, TMyStream &stream) {
   settings.ReadString(package, QStringLiteral("url"), info.Url);
   settings.ReadString(package, QStringLiteral("source"), info.Source);
   for (const TSectionName &piece : PieceSections) ReadSection(settings, piece.name, info.*piece.section);
+  ReadSection(settings, WebModuleSection.name, info.*WebModuleSection.section);
   return true;
+}
+
+bool __TSelfViewerInfo::PiecesInside(std::int64_t fileSize) const {
+  const auto inside = [&](const __TSelfViewerSection &piece) {
+    return piece.Offset >= 0 && piece.Length >= 0 &&
+           std::int64_t(piece.Offset) + piece.Length <= std::min<std::int64_t>(fileSize, InfoBlock.Offset);
+  };
+  return inside(Viewer) && inside(Engine) && inside(Document) &&
+         (!HasWebModule() || inside(WebModule));
 }
 
 bool ReadPackageInfo(const QString &path, __TSelfViewerInfo &info) {
@@ -126,13 +147,8 @@ QString InfoBlockText(const __TSelfViewerInfo &info) {
   settings.WriteString(package, QStringLiteral("contact"), OneLine(info.Contact));
   settings.WriteString(package, QStringLiteral("url"), OneLine(info.Url));
   settings.WriteString(package, QStringLiteral("source"), OneLine(info.Source));
-  for (const TSectionName &piece : PieceSections) {
-    const QString name = QLatin1String(piece.name);
-    const __TSelfViewerSection &section = info.*piece.section;
-    settings.WriteInteger(name, QStringLiteral("pos"), section.Offset);
-    settings.WriteInteger(name, QStringLiteral("len"), section.Length);
-    settings.WriteInteger(name, QStringLiteral("alder32"), static_cast<int>(section.Checksum));
-  }
+  for (const TSectionName &piece : PieceSections) WriteSection(settings, piece.name, info.*piece.section);
+  if (info.HasWebModule()) WriteSection(settings, WebModuleSection.name, info.WebModule);
   return settings.SaveToText();
 }
 

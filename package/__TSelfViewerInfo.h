@@ -16,7 +16,9 @@ struct __TSelfViewerSection {
 // engine library and the document, byte for byte, followed by a text block (settings lines,
 // "\r\n" between them) and a 20-byte trailer, all integers little-endian:
 //   block offset, block length, block checksum (0), format version 0x00010000, magic 0x01317C5D.
-// Readers find everything from the trailer; the pieces' places come from the block.
+// Readers find everything from the trailer; the pieces' places come from the block. A package
+// may carry the web browser module after the document (section "webmod"); a reader that does
+// not know that section never looks at those bytes. package/FORMAT.md describes the layout.
 struct __TSelfViewerInfo {
   static constexpr std::int32_t FormatVersion = 0x00010000;
   static constexpr std::int32_t Magic = 0x01317C5D;
@@ -38,11 +40,18 @@ struct __TSelfViewerInfo {
   QString Url;
   QString Source;
   std::int32_t WantedVersion = FormatVersion;
+  // The web browser module; offset and length -1 when the package carries none.
+  __TSelfViewerSection WebModule;
 
   __TSelfViewerInfo() { Reset(); }
   // Every section unknown, no package, and the product's own publisher texts.
   void Reset();
   bool IsPackage() const { return Version >= 0; }
+  bool HasWebModule() const { return WebModule.Offset >= 0 || WebModule.Length >= 0; }
+  // True when every piece the block names lies inside a file of fileSize bytes and before the
+  // information block; a negative offset or length, or a piece past the end, is a damaged
+  // package whatever its checksum says.
+  bool PiecesInside(std::int64_t fileSize) const;
 };
 
 // True when the file at path is a package; info then holds what its block says, otherwise the

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <stdexcept>
 
 #include "support/ViewerProcess.h"
 #include "MsgBox.h"
@@ -145,8 +146,8 @@ class TSelfViewerStartTest : public QObject {
     QTest::addColumn<int>("answer");
     QTest::addColumn<QStringList>("questions");
     QTest::addColumn<bool>("fromPackage");
-    QTest::newRow("No starts a plain viewer") << true << int(MyTools::ButtonNo)
-                                              << QStringList{ViewerQuestion} << false;
+    QTest::newRow("No ends the start") << true << int(MyTools::ButtonNo)
+                                       << QStringList{ViewerQuestion} << false;
     QTest::newRow("Yes starts from the package") << true << int(MyTools::ButtonYes)
                                                  << QStringList{ViewerQuestion} << true;
     QTest::newRow("ExeCheckSum off never asks") << false << int(MyTools::ButtonNo) << QStringList{}
@@ -163,7 +164,18 @@ class TSelfViewerStartTest : public QObject {
     ChangeByte(package, FInfo.Viewer.Length / 2);
     if (!check) TRegEx_HKCU(__TViewerOptions::ViewerKey(), true).WriteBool("ExeCheckSum", false);
     MyTools::TMsgBoxRecorder boxes(answer);
-    auto form = NewForm(package);
+    // Declined, a package does not fall back to an engine beside it: its start ends.
+    std::unique_ptr<TMainForm> form;
+    try {
+      form = NewForm(package);
+    } catch (const std::runtime_error &e) {
+      QVERIFY(!fromPackage);
+      QVERIFY(QString::fromUtf8(e.what()).contains("cannot start without its own engine"));
+      QCOMPARE(boxes.Texts(), questions);
+      QCOMPARE(TempFiles(), QStringList());
+      return;
+    }
+    QVERIFY(fromPackage);
     QTest::qWait(50);
     QCoreApplication::processEvents();
     QCOMPARE(boxes.Texts(), questions);
@@ -201,9 +213,13 @@ class TSelfViewerStartTest : public QObject {
     __TSelfViewerInfo info;
     QVERIFY(ReadPackageInfo(out, info));
     QVERIFY(QFileInfo(out).isExecutable());
-    // Never a package inside a package: the viewer piece is the bare viewer.
-    QCOMPARE(qint64(info.Viewer.Length), QFileInfo(Viewer).size());
+    // Never a package inside a package: the viewer piece is the bare viewer, stripped as the
+    // tool strips it, and the web module goes along.
+    QCOMPARE(info.Viewer.Length, FInfo.Viewer.Length);
     QCOMPARE(info.Viewer.Checksum, FInfo.Viewer.Checksum);
+    QVERIFY(info.Viewer.Length < QFileInfo(Viewer).size());
+    QCOMPARE(info.WebModule.Checksum, FInfo.WebModule.Checksum);
+    QVERIFY(info.HasWebModule());
     QCOMPARE(info.Source, document);
     QCOMPARE(qint64(info.Document.Length), QFileInfo(document).size());
     form.reset();

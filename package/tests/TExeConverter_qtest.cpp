@@ -26,8 +26,8 @@ bool WriteFile(const QString &path, const QByteArray &bytes) {
 }
 
 QString Success(const QString &exe) {
-  return "The self-viewing executable '" + exe +
-         "' generated successfully. Would you like to run and test it?";
+  return "The self-viewing executable '" + exe + "' generated successfully. " +
+         TPackageWriter::ReceivingMachineNote() + " Would you like to run and test it?";
 }
 
 }  // namespace

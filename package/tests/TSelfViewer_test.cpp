@@ -2,10 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <QtEndian>
 
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 
 #include "MsgBox.h"
 #include "TAutoRemoveFile.h"
@@ -151,7 +155,16 @@ TEST_P(AlteredPackageTest, AsksBeforeUsingAlteredPieces) {
   MyTools::TMsgBoxRecorder boxes(MyTools::ButtonNo);
   boxes.QueueAnswers(c.answers);
   __TSelfViewerInfo info;
-  auto engine = Start(info, c.verify);
+  // A package never falls back to an engine beside it: declining ends its start.
+  std::unique_ptr<TVSK_DllWrapper> engine;
+  bool refused = false;
+  try {
+    engine = Start(info, c.verify);
+  } catch (const std::runtime_error &e) {
+    refused = true;
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains("cannot start without its own engine"));
+  }
+  EXPECT_EQ(refused, !c.started);
   EXPECT_EQ(bool(engine), c.started);
   EXPECT_EQ(info.IsPackage(), c.started);
   EXPECT_EQ(boxes.Texts(), c.questions);
@@ -169,3 +182,89 @@ INSTANTIATE_TEST_SUITE_P(
                      {ViewerQuestion, EngineQuestion}, true},
         TAlteredCase{"unchecked", true, true, false, {}, {}, true}),
     [](const ::testing::TestParamInfo<TAlteredCase> &info) { return std::string(info.param.name); });
+
+// The web module travels after the document and comes out beside the engine; the run removes
+// it with the engine.
+TEST_F(SelfViewerTest, WebModuleIsExtractedAndRemovedWithTheEngine) {
+  QFile module(FDir.filePath("module.so"));
+  ASSERT_TRUE(module.open(QIODevice::WriteOnly));
+  module.write(QByteArray(3000, 'm'));
+  module.close();
+  __TSelfViewerInfo written;
+  ASSERT_FALSE(TPackageWriter::WritePackageFile(FDir.filePath("viewer"), OLV_ENGINE_PATH, FDocument,
+                                                FPackage, written, module.fileName())
+                   .has_value());
+  EXPECT_EQ(written.WebModule.Offset, written.Document.Offset + written.Document.Length);
+  MyTools::TMsgBoxRecorder boxes;
+  __TSelfViewerInfo info;
+  auto engine = Start(info, true);
+  ASSERT_TRUE(engine);
+  EXPECT_EQ(info.WebModule.Length, 3000);
+  QFile extracted(FSelfViewer.WebModulePath());
+  ASSERT_TRUE(extracted.open(QIODevice::ReadOnly));
+  EXPECT_EQ(extracted.readAll(), QByteArray(3000, 'm'));
+  EXPECT_EQ(Extracted().size(), 2);
+  engine.reset();
+  FRunTempFiles.clear();
+  EXPECT_EQ(Extracted(), QStringList());
+}
+
+// Places of pieces that no package has: whatever their checksums say, the package is damaged
+// and nothing beside it stands in.
+struct TDamagedCase {
+  const char *name;
+  __TSelfViewerSection __TSelfViewerInfo::*section;
+  std::int32_t offset, length;  // offset -2: keep; length -2: one past the file's end
+};
+
+class DamagedPackageTest : public SelfViewerTest, public ::testing::WithParamInterface<TDamagedCase> {};
+
+TEST_P(DamagedPackageTest, RefusesToStart) {
+  const TDamagedCase &c = GetParam();
+  __TSelfViewerInfo info = FInfo;
+  __TSelfViewerSection &piece = info.*c.section;
+  if (c.offset != -2) piece.Offset = c.offset;
+  piece.Length = c.length == -2 ? std::int32_t(QFileInfo(FPackage).size()) - piece.Offset + 1 : c.length;
+  piece.Checksum = 0;
+  QFile file(FPackage);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.resize(info.InfoBlock.Offset));
+  ASSERT_TRUE(file.seek(info.InfoBlock.Offset));
+  const QByteArray block = InfoBlockText(info).toUtf8();
+  file.write(block);
+  for (const qint32 value : {info.InfoBlock.Offset, qint32(block.size()), qint32(0),
+                             __TSelfViewerInfo::FormatVersion, __TSelfViewerInfo::Magic}) {
+    const qint32 little = qToLittleEndian(value);
+    file.write(reinterpret_cast<const char *>(&little), sizeof little);
+  }
+  file.close();
+  MyTools::TMsgBoxRecorder boxes;
+  __TSelfViewerInfo read;
+  EXPECT_THROW(Start(read, false), std::runtime_error);
+  EXPECT_FALSE(read.IsPackage());
+  EXPECT_EQ(Extracted(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Package, DamagedPackageTest,
+    ::testing::Values(TDamagedCase{"engine_length_negative", &__TSelfViewerInfo::Engine, -2, -1},
+                      TDamagedCase{"engine_past_the_end", &__TSelfViewerInfo::Engine, -2, -2},
+                      TDamagedCase{"viewer_offset_negative", &__TSelfViewerInfo::Viewer, -5, 100},
+                      TDamagedCase{"document_past_the_end", &__TSelfViewerInfo::Document, -2, -2},
+                      TDamagedCase{"module_past_the_end", &__TSelfViewerInfo::WebModule, 1024, -2}),
+    [](const ::testing::TestParamInfo<TDamagedCase> &info) { return std::string(info.param.name); });
+
+// A program with bytes after its image whose trailer cannot be read is a damaged package, not
+// a plain viewer that may load the engine beside it.
+TEST_F(SelfViewerTest, ProgramWithBrokenTrailerRefusesToStart) {
+  const QString program = FDir.filePath("broken.exe");
+  ASSERT_TRUE(QFile::copy(OLV_ENGINE_PATH, program));  // any ELF file serves as the program
+  __TSelfViewerInfo info;
+  EXPECT_FALSE(FSelfViewer.StartAsSelfViewer(program, true, info, {}));  // intact ELF: plain
+  QFile file(program);
+  ASSERT_TRUE(file.open(QIODevice::Append));
+  file.write(QByteArray(4096, 'd'));
+  file.close();
+  EXPECT_THROW(FSelfViewer.StartAsSelfViewer(program, true, info, {}), std::runtime_error);
+  EXPECT_EQ(Extracted(), QStringList());
+}

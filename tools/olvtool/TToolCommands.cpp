@@ -328,5 +328,8 @@ int TToolCommands::ToExe(const TParsed &parsed) {
   if (failure)
     throw EOlvToolError(QStringLiteral("%1: %2 %3")
                             .arg(out, TPackageWriter::StepMessage(failure->Step), failure->Detail));
+  std::printf("wrote %s (%.1f MB)\n%s\n", QFile::encodeName(QFileInfo(out).absoluteFilePath()).constData(),
+              double(QFileInfo(out).size()) / 1e6,
+              TPackageWriter::ReceivingMachineNote().toUtf8().constData());
   return KDone;
 }
