@@ -14,19 +14,27 @@
 
 #include "TCommandLine.h"
 #include "TEngineStartup.h"
+#include "TExecutableImage.h"
 #include "TOutlinePreload.h"
 #include "TVSK_DllWrapper.h"
 
 namespace {
 
-// The folder of the running program, before Qt can tell it.
-std::string ProgramFolder() {
+// The running program's file, before Qt can tell it.
+std::string ProgramPath() {
   char path[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
-  const std::string program(path, size_t(length));
+  return length > 0 ? std::string(path, size_t(length)) : std::string();
+}
+
+// The folder of the running program when it is an installed or built viewer, whose engine lies
+// beside it; empty for a self-viewing executable (its folder is wherever it was saved, and its
+// engine is inside it) and when the program cannot be found.
+std::string EngineFolder() {
+  const std::string program = ProgramPath();
   const size_t slash = program.rfind('/');
-  return slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
+  if (slash == std::string::npos || TExecutableImage::CarriesAppendedData(program)) return {};
+  return program.substr(0, slash + 1);
 }
 
 }  // namespace
@@ -73,7 +81,7 @@ TStartupWarmup::~TStartupWarmup() {
 
 void TStartupWarmup::Run() {
   ::FcInit();
-  const std::string folder = ProgramFolder();
+  const std::string folder = EngineFolder();
   if (!folder.empty())
     FEngine = ::dlopen((folder + TEngineStartup::EngineFileName).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (FDocument.isEmpty()) return;

@@ -9,8 +9,9 @@
 class TVSK_DllWrapper;
 
 // Work the start-up needs later, begun on a second processor while Qt starts and the window is
-// built: reading the font configuration, loading the engine library beside the program (the
-// engine binding's own load then only counts a reference) and, when the command line names a
+// built: reading the font configuration, loading the engine library beside an installed or
+// built program (the engine binding's own load then only counts a reference; a self-viewing
+// executable loads nothing beside itself) and, when the command line names a
 // document to view, opening it and listing its folders for the outline to take over
 // (TOutlinePreload). All of it may run on any thread; if any of it fails nothing is lost, the
 // start-up does the work itself as before.

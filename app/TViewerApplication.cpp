@@ -1,5 +1,8 @@
 #include "TViewerApplication.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QTimer>
 #include <QWindow>
@@ -12,9 +15,12 @@
 #include "MsgBox.h"
 #include "TDesktopIdentity.h"
 #include "TMainForm.h"
+#include "ShellTools.h"
 #include "TMyTreeView.h"
+#include "TSelfViewer.h"
 #include "TTempFile.h"
 #include "TTerminationSignals.h"
+#include "TWebEngineModule.h"
 
 namespace {
 
@@ -23,6 +29,48 @@ namespace {
 int &ShareOpenGLContexts(int &argc) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   return argc;
+}
+
+// Qt looks for plugins in the program's own folder too, and a self-viewing executable's folder
+// is wherever it was saved (Downloads): a plugin folder placed there would run in the viewer.
+// The application object adds that folder while it is made, before it loads its first plugin,
+// and drops from its search list only what was named on QT_PLUGIN_PATH and then removed. So the
+// folder is named there for the moment, removed from the list, and the variable put back.
+class TPluginPathGuard {
+ public:
+  TPluginPathGuard() : FSaved(qgetenv(Variable)), FWasSet(qEnvironmentVariableIsSet(Variable)) {
+    const QString folder = QFileInfo(MyTools::ProgramPath()).absolutePath();
+    const QString canonical = QDir(folder).canonicalPath();
+    if (canonical.isEmpty()) return;
+    QByteArray paths = FSaved;
+    if (!paths.isEmpty()) paths += ':';
+    qputenv(Variable, paths + QFile::encodeName(canonical));
+    QStringList search = QCoreApplication::libraryPaths();
+    search.removeAll(canonical);
+    QCoreApplication::setLibraryPaths(search);
+  }
+  // Once the application object exists.
+  void Restore() const {
+    if (FWasSet)
+      qputenv(Variable, FSaved);
+    else
+      qunsetenv(Variable);
+  }
+
+ private:
+  static constexpr const char *Variable = "QT_PLUGIN_PATH";
+  QByteArray FSaved;
+  bool FWasSet;
+};
+
+TPluginPathGuard &GuardPluginPath() {
+  static TPluginPathGuard guard;
+  return guard;
+}
+
+int &BeforeApplication(int &argc) {
+  GuardPluginPath();
+  return ShareOpenGLContexts(argc);
 }
 
 #ifdef OLV_BENCH_HOOKS
@@ -44,7 +92,8 @@ void ExitWhenShownForBenchmark(TMainForm *form) {
 }  // namespace
 
 TViewerApplication::TViewerApplication(int &argc, char **argv)
-    : QApplication(ShareOpenGLContexts(argc), argv) {
+    : QApplication(BeforeApplication(argc), argv) {
+  GuardPluginPath().Restore();
   SetUpIconTheme();
   TDesktopIdentity::Apply();
 }
@@ -96,6 +145,9 @@ int TViewerApplication::Run(const QStringList &parameters, const QString &engine
     setup.parameters = parameters;
     setup.engineFolder = engineFolder;
     form = std::make_unique<TMainForm>(setup);
+    // A self-viewing executable shows web pages with its own module, never one beside it.
+    if (const TSelfViewer *self = form->SelfViewer(); self && self->StartedFromPackage())
+      TWebEngineModule::SetModuleFile(self->WebModulePath(), self->WebModuleError());
   } catch (...) {
     ShowStandardException(std::current_exception());
     return 1;
