@@ -209,16 +209,16 @@ class TNodeIconsTest : public QObject {
         {{"Top", 0xa}, {"Top\\Leaf", 5}, {"Top\\Inner", 0x1b}, {"Top\\Inner\\Leaf", 0x77}});
     QVERIFY(!path.isEmpty());
     QVERIFY(Outline->OpenDocument(path));
-    // No scheme and custom icons loaded: the built-in strip stays out.
+    // No scheme on disk: the built-in images stand for it, the custom icons follow them.
     QCOMPARE(Icons->CustomNames(), QStringList({"A", "1B"}));
-    QVERIFY(Icons->SchemeNames().isEmpty());
-    QCOMPARE(Icons->NodeIconIndex(Node("Top")), 0);
-    QCOMPARE(Icons->SelectedIndex(0), 0);
-    QCOMPARE(Icons->NodeIconIndex(Node("Top\\Inner")), 1);
-    // The failed bitmap and an unknown number fall back to the standard icon, which this
-    // document's icons lack.
-    QCOMPARE(Icons->NodeIconIndex(Node("Top\\Leaf")), -1);
-    QCOMPARE(Icons->NodeIconIndex(Node("Top\\Inner\\Leaf")), -1);
+    QCOMPARE(Icons->SchemeNames(), TBuiltInNodeIcons::StandardNames());
+    QCOMPARE(Icons->NodeIconIndex(Node("Top")), 8);
+    QCOMPARE(Icons->SelectedIndex(8), 8);
+    QCOMPARE(Icons->NodeIconIndex(Node("Top\\Inner")), 9);
+    // The failed bitmap and an unknown number fall back to the standard leaf icon.
+    QCOMPARE(Icons->NodeIconIndex(Node("Top\\Leaf")), 4);
+    QCOMPARE(Icons->NodeIconIndex(Node("Top\\Inner\\Leaf")), 4);
+    QCOMPARE(Icons->SelectedIndex(4), 5);
     QCOMPARE(Icons->SelectedIndex(-1), -2);
     // Exported copies are gone again.
     QVERIFY(QDir(MyTools::TempFolder()).entryList({"~zq*"}, QDir::Files).isEmpty());
@@ -270,10 +270,11 @@ class TNodeIconsTest : public QObject {
     const QString path = MakeDocument();
     QVERIFY(Outline->OpenDocument(path));
     QVERIFY(!Icons->Attached());
-    QCOMPARE(Icons->ImageCount(), 0);
-    // Switched on later: the list as it was loaded, still without the built-in strip.
+    // Switched on later: the list as it was loaded, the built-in images standing for the
+    // missing scheme.
+    QCOMPARE(Icons->ImageCount(), TBuiltInNodeIcons::Count);
     Icons->SetAttached(true);
-    QCOMPARE(Icons->NodeIconIndex(Node("Top")), -1);
+    QCOMPARE(Icons->NodeIconIndex(Node("Top")), 0);
     Outline->CloseDocument();
     QVERIFY(!Icons->Attached());
     Options->SetTreeIconsVisible(true);
