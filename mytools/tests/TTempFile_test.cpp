@@ -200,6 +200,8 @@ TEST_F(TempFolderTest, LeftoversGoOnlyWhenTheirViewerHasEnded) {
   ASSERT_EQ(pipe(pipeOut), 0);
   const pid_t other = fork();
   if (other == 0) {
+    close(pipeIn[1]);
+    close(pipeOut[0]);
     TTempFile theirs;
     const QByteArray name = QFile::encodeName(theirs.GetTempName());
     (void)!write(pipeOut[1], name.constData(), size_t(name.size()));
@@ -232,7 +234,9 @@ TEST_F(TempFolderTest, LeftoversGoOnlyWhenTheirViewerHasEnded) {
   EXPECT_FALSE(QFileInfo::exists(unheld));
   EXPECT_TRUE(QFileInfo::exists(own));
   EXPECT_TRUE(QFileInfo::exists(theirs));
-  if (getuid() == 0) EXPECT_TRUE(QFileInfo::exists(foreign));
+  if (getuid() == 0) {
+    EXPECT_TRUE(QFileInfo::exists(foreign));
+  }
   TAutoRemoveFile removeOwn(own);
   QFile::remove(theirs);
   qunsetenv("XDG_RUNTIME_DIR");

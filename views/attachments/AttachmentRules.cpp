@@ -26,6 +26,36 @@ QString LongTimeFormat() {
   return format;
 }
 
+// Types a desktop opens with a viewer or player that runs nothing of the file's own.
+bool IsPassiveType(const QMimeType &type) {
+  static const QStringList passive{
+      QStringLiteral("text/plain"),
+      QStringLiteral("application/pdf"),
+      QStringLiteral("application/rtf"),
+      QStringLiteral("application/msword"),
+      QStringLiteral("application/vnd.ms-excel"),
+      QStringLiteral("application/vnd.ms-powerpoint"),
+      QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document"),
+      QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"),
+      QStringLiteral("application/vnd.openxmlformats-officedocument.presentationml.presentation"),
+      QStringLiteral("application/vnd.oasis.opendocument.text"),
+      QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"),
+      QStringLiteral("application/vnd.oasis.opendocument.presentation"),
+      QStringLiteral("application/vnd.oasis.opendocument.graphics")};
+  if (!type.isValid()) return false;
+  const QString name = type.name();
+  if (passive.contains(name)) return true;
+  const bool media = name.startsWith(QLatin1String("image/")) ||
+                     name.startsWith(QLatin1String("audio/")) ||
+                     name.startsWith(QLatin1String("video/"));
+  // SVG carries scripts; playlists and other text kinds name further files and addresses;
+  // PostScript is a program.
+  return media && !name.contains(QLatin1String("svg")) &&
+         !type.inherits(QStringLiteral("text/plain")) &&
+         !type.inherits(QStringLiteral("application/xml")) &&
+         !type.inherits(QStringLiteral("application/postscript"));
+}
+
 }  // namespace
 
 QString RatioText(qint64 size, qint64 packed) {
@@ -84,6 +114,20 @@ QString JoinEnginePath(const QString &folder, const QString &name) {
   QString right = name;
   while (right.startsWith(QLatin1Char('\\'))) right.remove(0, 1);
   return left + QLatin1Char('\\') + right;
+}
+
+bool IsPassiveFile(const QString &diskPath) {
+  const QFileInfo info(diskPath);
+  if (!info.isFile() || (info.permissions() & (QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                                               QFileDevice::ExeOther)))
+    return false;
+  const QMimeDatabase types;
+  const QMimeType byName = types.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+  if (!IsPassiveType(byName)) return false;
+  const QMimeType byContent = types.mimeTypeForFile(info, QMimeDatabase::MatchContent);
+  // An empty file holds nothing that could run.
+  return byContent.name() == QLatin1String("application/x-zerosize") ||
+         IsPassiveType(byContent) || byName.inherits(byContent.name());
 }
 
 bool SetModifyTime(const QString &diskPath, const QDateTime &time) {

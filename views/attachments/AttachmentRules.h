@@ -34,6 +34,12 @@ class TTimeTexts {
 bool IsPlainFileName(const QString &name);
 // folder and name with exactly one "\" (engine paths) between them.
 QString JoinEnginePath(const QString &folder, const QString &name);
+// Whether the desktop may open the file at diskPath without asking first: its type, told by its
+// name and by its content, is plain text, PDF, a picture other than SVG, audio, video or an
+// office document, and nothing in it says otherwise (no exec bit; the content is of a passive
+// type too, or a general kind the name narrows down, as a zip archive for an office document).
+// Everything else, unknown kinds among them, is asked about.
+bool IsPassiveFile(const QString &diskPath);
 // Sets the file's modification time; false when it could not.
 bool SetModifyTime(const QString &diskPath, const QDateTime &time);
 

@@ -1,5 +1,7 @@
 #include "TFileIconCache.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPixmap>
@@ -10,12 +12,12 @@
 namespace {
 
 // An icon file's own pictures, when Qt can read them; a null icon otherwise. The kind comes
-// from name, the bytes from contentPath.
-QIcon OwnIcon(const QString &name, const QString &contentPath) {
+// from name, the bytes from content (null: none).
+QIcon OwnIcon(const QString &name, QIODevice *content) {
   const QString extension = TFileIconCache::ExtensionOf(name).toLower();
   if (extension != QLatin1String(".ico") && extension != QLatin1String(".cur")) return QIcon();
-  if (!QFileInfo(contentPath).isFile()) return QIcon();
-  QImageReader reader(contentPath, extension.mid(1).toLatin1());
+  if (!content || !content->open(QIODevice::ReadOnly)) return QIcon();
+  QImageReader reader(content, extension.mid(1).toLatin1());
   QIcon icon;
   for (int i = 0; i < qMax(1, reader.imageCount()) && i < 16; ++i) {
     if (i > 0 && !reader.jumpToNextImage()) break;
@@ -52,7 +54,8 @@ int TFileIconCache::Add(const QString &diskPath, int keyKind) {
     case KeyPath: entry.Key = diskPath; break;
     default: throw 1;
   }
-  entry.Icon = HasOwnIcon(diskPath) ? OwnIcon(diskPath, diskPath) : QIcon();
+  QFile file(diskPath);
+  entry.Icon = HasOwnIcon(diskPath) && QFileInfo(diskPath).isFile() ? OwnIcon(diskPath, &file) : QIcon();
   if (entry.Icon.isNull()) entry.Icon = MyTools::FileIcon(diskPath);
   entry.TypeName = MyTools::FileTypeName(diskPath);
   entry.ImageIndex = Count();
@@ -76,13 +79,15 @@ int TFileIconCache::IconByFileName(const QString &diskPath, QString &typeName) {
   return index;
 }
 
-int TFileIconCache::IconByContent(const QString &fileName, const QString &contentPath,
+int TFileIconCache::IconByContent(const QString &fileName, const QByteArray &content,
                                   QString &typeName) {
   int index = Find(fileName);
   if (index < 0) {
     TDocumentIcon entry;
     entry.Key = fileName;
-    entry.Icon = OwnIcon(fileName, contentPath);
+    QBuffer buffer;
+    buffer.setData(content);
+    entry.Icon = OwnIcon(fileName, content.isEmpty() ? nullptr : &buffer);
     if (entry.Icon.isNull()) entry.Icon = MyTools::FileIcon(fileName);
     entry.TypeName = MyTools::FileTypeName(fileName);
     entry.ImageIndex = Count();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QIcon>
 #include <QString>
 #include <vector>
@@ -35,9 +36,9 @@ class TFileIconCache {
   int IconByExtension(const QString &fileName, QString &typeName);
   // Keyed by the text as given: a bare file name hits once cached, a full path never does.
   int IconByFileName(const QString &diskPath, QString &typeName);
-  // Keyed by the file name, with the icon read from a copy of the file's content at
-  // contentPath (empty when no copy could be made: the kind's icon then).
-  int IconByContent(const QString &fileName, const QString &contentPath, QString &typeName);
+  // Keyed by the file name, with the icon read from the file's content (empty when it could not
+  // be read: the kind's icon then).
+  int IconByContent(const QString &fileName, const QByteArray &content, QString &typeName);
   // Files that carry their own icon: ".exe", ".ico", ".lnk", ".cur".
   static bool HasOwnIcon(const QString &fileName);
   void Clear() { FEntries.clear(); }

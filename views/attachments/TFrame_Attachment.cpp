@@ -4,11 +4,13 @@
 #include <QActionGroup>
 #include <QStandardItem>
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QListView>
+#include <QMimeDatabase>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,9 +24,9 @@
 #include "HintLine.h"
 #include "IAttachmentHost.h"
 #include "MsgBox.h"
+#include "ReadStoredFile.h"
 #include "ShellTools.h"
 #include "TAttachmentModel.h"
-#include "TAutoRemoveFile.h"
 #include "TFindEntries.h"
 #include "TItemText.h"
 #include "TMyTreeView.h"
@@ -543,14 +545,9 @@ QList<QStandardItem *> TFrame_Attachment::BuildRow(const TFileFacts &file) {
     if (FIconCache.IsCached(name)) {
       image = FIconCache.IconByFileName(name, typeText);
     } else {
-      // Read from a fresh temporary copy, deleted when the row is built.
-      TTempFile temp;
-      const QString copy = temp.GetTempName();
-      TAutoRemoveFile removal(copy, true);
-      const bool exported =
-          !copy.isEmpty() &&
-          dll.vsk_file_exportto(file.File, QFile::encodeName(copy).constData()) >= 0;
-      image = FIconCache.IconByContent(name, exported ? copy : QString(), typeText);
+      QByteArray content;
+      MyTools::ReadStoredFile(dll, file.File, kOwnIconSizeLimit, content);
+      image = FIconCache.IconByContent(name, content, typeText);
     }
   } else {
     image = FIconCache.IconByExtension(name, typeText);
@@ -708,21 +705,87 @@ QString TFrame_Attachment::PrepareSelectedForViewing() {
   return path;
 }
 
-bool TFrame_Attachment::MayStart(const QString &path, const QString &caption) const {
-  if (!MyTools::IsProgramFile(path)) return true;
-  return MyTools::MsgBox(QStringLiteral("'%1' is a program or a launcher. Started, it can do "
-                                        "anything you can do on this computer.\n\nStart it?")
-                             .arg(caption),
+bool TFrame_Attachment::IsProtectedItem(const QString &itemPath) const {
+  const TVSK_DllWrapper *dll = Engine();
+  if (!dll) return false;
+  // The root's password is the document's; each folder on the way may have one of its own.
+  QString folder = QStringLiteral("\\");
+  if (dll->vsk_isfolder_protected(Document(), folder.toUtf8().constData()) != 0) return true;
+  for (const QString &name : itemPath.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+    folder += name + QLatin1Char('\\');
+    if (dll->vsk_isfolder_protected(Document(), folder.toUtf8().constData()) != 0) return true;
+  }
+  return false;
+}
+
+QString TFrame_Attachment::PrepareFocusedForDesktop(bool &copied) {
+  copied = false;
+  const TVSK_DllWrapper *dll = Engine();
+  const int focused = FocusedRow();
+  const QString itemPath = SelectedItemPath();
+  if (!dll || Document() == 0 || focused < 0 || itemPath.isEmpty()) return QString();
+  const QString caption = Caption(focused);
+  const QByteArray source = JoinEnginePath(itemPath, caption).toUtf8();
+  const vsk_handle file = dll->vsk_get_file(Document(), source.constData(), 0);
+  if (TItemText::IsLinkedFile(dll, file)) {
+    const QString target = TItemText::GetLinkTarget(dll, file);
+    if (target.isEmpty() || !QFileInfo::exists(target)) {
+      MyTools::MsgBox(QStringLiteral("File doesn't exist '") + target + QStringLiteral("'."));
+      return QString();
+    }
+    return target;
+  }
+  if (!IsPlainFileName(caption)) return QString();
+  // Another program needs the file by name; in memory it never reaches a disk.
+  QString folder = MyTools::MemoryInstanceTempFolder();
+  if (folder.isEmpty()) {
+    folder = MyTools::InstanceTempFolder();
+    if (folder.isEmpty()) return QString();
+    if (IsProtectedItem(itemPath) &&
+        MyTools::MsgBox(QStringLiteral("'%1' belongs to a password-protected item. This system "
+                                       "offers no temporary folder in memory, so the program "
+                                       "that opens it needs a decrypted copy on the disk "
+                                       "(in %2), where it may remain recoverable after it is "
+                                       "removed.\n\nWrite the decrypted copy?")
+                            .arg(caption, folder),
+                        MyTools::MsgBoxYesNo | MyTools::MsgBoxIconWarning |
+                            MyTools::MsgBoxDefaultButton2) != MyTools::ButtonYes)
+      return QString();
+  }
+  TAutoHintLine hint(QStringLiteral("Retrieving data ..."), true, false);
+  const QString target = folder + caption;
+  if (dll->vsk_export_file(Document(), source.constData(), QFile::encodeName(target).constData()) <
+      0) {
+    FOutline->ShowEngineError();
+    return QString();
+  }
+  FOutline->AddDocTempFile(target);
+  copied = true;
+  return target;
+}
+
+bool TFrame_Attachment::MayOpen(const QString &path, const QString &caption) const {
+  if (IsPassiveFile(path)) return true;
+  const QString type = QMimeDatabase().mimeTypeForFile(path).comment();
+  return MyTools::MsgBox(QStringLiteral("'%1' (%2) is not a kind of file known to be harmless. "
+                                        "The program the desktop opens it with may run what it "
+                                        "contains, with all your rights on this computer.\n\n"
+                                        "Open it?")
+                             .arg(caption, type),
                          MyTools::MsgBoxYesNo | MyTools::MsgBoxIconWarning |
                              MyTools::MsgBoxDefaultButton2) == MyTools::ButtonYes;
 }
 
 void TFrame_Attachment::Menu_OpenWithShellClick() {
-  const int focused = FocusedRow();
-  if (focused < 0) return;
-  const QString path = PrepareSelectedForViewing();
+  if (FocusedRow() < 0) return;
+  bool copied = false;
+  const QString path = PrepareFocusedForDesktop(copied);
   if (path.isEmpty() || !QFileInfo(path).isFile()) return;
-  if (!MayStart(path, Caption(focused))) return;
+  if (!MayOpen(path, Caption(FocusedRow()))) {
+    // A copy nobody will open goes at once.
+    if (copied) QFile::remove(path);
+    return;
+  }
   if (FHost) FHost->OpenWithDesktop(path);
 }
 

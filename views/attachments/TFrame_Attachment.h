@@ -93,6 +93,12 @@ class TFrame_Attachment : public TViewerFrame {
   // stay until the document closes) and returns the disk path of the focused one (a linked
   // row's outside file); empty on failure, after saying why.
   QString PrepareSelectedForViewing();
+  // The focused row's file as a program of the desktop can open it: a linked row's outside file,
+  // or a copy of a stored one in this process's private folder in memory. Without such a folder
+  // the copy goes to the private folder on disk, for a protected item only after the user has
+  // agreed to a decrypted copy there. copied says whether the path is such a copy (it stays
+  // until the document closes). Empty on failure or refusal, after saying why.
+  QString PrepareFocusedForDesktop(bool &copied);
   // Writes the selected stored files into folder; the number written, -1 without a document.
   int ExportAttachments(const QString &folder);
   const QString &LastExportFolder() const { return FLastExportFolder; }
@@ -165,8 +171,10 @@ class TFrame_Attachment : public TViewerFrame {
   const TVSK_DllWrapper *Engine() const;
   vsk_handle Document() const;
   QString SelectedItemPath() const;
-  // Asks before a file that would run as a program is handed to the desktop.
-  bool MayStart(const QString &path, const QString &caption) const;
+  // Asks before a file whose type is not known to be harmless is handed to the desktop.
+  bool MayOpen(const QString &path, const QString &caption) const;
+  // Whether the item's folder or one above it has a password: its content is decrypted when read.
+  bool IsProtectedItem(const QString &itemPath) const;
 
   TOutline *FOutline;
   __TViewerOptions *FOptions;

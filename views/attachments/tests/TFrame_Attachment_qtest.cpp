@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QStandardItem>
@@ -15,6 +16,7 @@
 #include "MsgBox.h"
 #include "PasswordCallback.h"
 #include "ShellTools.h"
+#include "TDlgBox_GetPasswd.h"
 #include "TFileIconCache.h"
 #include "TFrame_Attachment.h"
 #include "TMyTreeView.h"
@@ -51,9 +53,10 @@ class TRecordingHost : public IAttachmentHost {
   void OpenWithDesktop(const QString &path) override { Opened << path; }
 };
 
-// Every file now in the private temporary folder and the folders below it, by name.
+// Every file now in the private temporary folders (on disk and in memory) and the folders below
+// them, by name.
 QStringList TempFiles() {
-  return FilesBelow(MyTools::TempFolder());
+  return FilesBelow(MyTools::TempFolder()) + FilesBelow(MyTools::MemoryTempFolder());
 }
 
 // A Windows file time for a local date and time.
@@ -69,6 +72,7 @@ class TFrameAttachmentTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<QTemporaryDir> Dir;
+  std::unique_ptr<QTemporaryDir> Runtime;
   std::unique_ptr<TVSK_DllWrapper> Dll;
   std::unique_ptr<__TViewerOptions> Options;
   std::unique_ptr<TMyTreeView> Tree;
@@ -128,6 +132,13 @@ class TFrameAttachmentTest : public QObject {
     ok = ok && doc.AddFile("Open", "readme.txt", "text\n");
     ok = ok && doc.AddFile("Open", "photo.png", "\x89PNG\r\n\x1a\n");
     ok = ok && doc.AddFile("Open", "data.xyz", "binary");
+    ok = ok && doc.AddFile("Open", "app.hta", "<html><script>new ActiveXObject('x')</script></html>");
+    ok = ok && doc.AddFile("Open", "drawing.svg",
+                           "<svg xmlns=\"http://www.w3.org/2000/svg\"><script>x()</script></svg>");
+    ok = ok && doc.AddFile("Open", "launch.desktop", "[Desktop Entry]\nType=Application\nExec=sh\n");
+    ok = ok && doc.AddFile("Open", "launcher.png", "[Desktop Entry]\nType=Application\nExec=sh\n");
+    ok = ok && doc.AddFile("Secret", "plan.pdf", "%PDF-1.4\n");
+    ok = ok && doc.SetItemPassword("Secret", "key");
     return ok && doc.Finish();
   }
 
@@ -162,6 +173,13 @@ class TFrameAttachmentTest : public QObject {
     QVERIFY(Dir->isValid());
     qputenv("TMPDIR", Dir->filePath("tmp").toUtf8());
     QVERIFY(QDir().mkpath(Dir->filePath("tmp")));
+    // A runtime folder in memory, as a desktop session has one; copies for the desktop go there.
+    Runtime = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/olv-runtime-XXXXXX"));
+    if (Runtime->isValid()) {
+      QFile::setPermissions(Runtime->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+      qputenv("XDG_RUNTIME_DIR", Runtime->path().toUtf8());
+    }
+    QVERIFY2(!MyTools::MemoryTempFolder().isEmpty(), "no memory file system at /dev/shm");
     Dll = std::make_unique<TVSK_DllWrapper>(OLV_ENGINE_PATH);
     QVERIFY(MakeTestDocument());
     Options = std::make_unique<__TViewerOptions>();
@@ -347,7 +365,7 @@ class TFrameAttachmentTest : public QObject {
     QCOMPARE(Host->Opened.size(), 0);
     QTest::keyClick(Pane->ListView1, Qt::Key_F5);
     QCOMPARE(Pane->SelectedRows().size(), 0);
-    QCOMPARE(Pane->RowCount(), 6);
+    QCOMPARE(Pane->RowCount(), 10);
   }
 
   void menuEnablingAndHints() {
@@ -399,31 +417,90 @@ class TFrameAttachmentTest : public QObject {
     QCOMPARE(boxes.Count(), 0);
     if (outcome == "text") QCOMPARE(Host->ShownAsText, QStringList{caption});
     if (outcome == "browser") QCOMPARE(Host->Browsed, QStringList{caption});
-    if (outcome == "desktop") QCOMPARE(Host->Opened, QStringList{MyTools::InstanceTempFolder() + caption});
+    if (outcome == "desktop")
+      QCOMPARE(Host->Opened, QStringList{MyTools::MemoryInstanceTempFolder() + caption});
   }
 
-  void programAsksBeforeItRuns_data() {
+  // "Default Program" opens only kinds known to be harmless, told by name and content, without
+  // a question; every other kind is asked about, naming the file, with No as the default.
+  void defaultProgramAsksUnlessHarmless_data() {
     QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("asks");
     QTest::addColumn<int>("answer");
-    QTest::newRow("script by name, No") << "run.sh" << int(MyTools::ButtonNo);
-    QTest::newRow("script by content, No") << "script" << int(MyTools::ButtonNo);
-    QTest::newRow("script by name, Yes") << "run.sh" << int(MyTools::ButtonYes);
+    QTest::newRow("pdf") << "report.pdf" << false << 0;
+    QTest::newRow("png") << "photo.png" << false << 0;
+    QTest::newRow("txt") << "readme.txt" << false << 0;
+    QTest::newRow("hta") << "app.hta" << true << int(MyTools::ButtonNo);
+    QTest::newRow("svg") << "drawing.svg" << true << int(MyTools::ButtonNo);
+    QTest::newRow("desktop entry") << "launch.desktop" << true << int(MyTools::ButtonNo);
+    QTest::newRow("unknown type") << "data.xyz" << true << int(MyTools::ButtonNo);
+    QTest::newRow("desktop entry named png") << "launcher.png" << true << int(MyTools::ButtonNo);
+    QTest::newRow("script by name") << "run.sh" << true << int(MyTools::ButtonNo);
+    QTest::newRow("script by content") << "script" << true << int(MyTools::ButtonNo);
+    QTest::newRow("svg, Yes") << "drawing.svg" << true << int(MyTools::ButtonYes);
   }
 
-  void programAsksBeforeItRuns() {
+  void defaultProgramAsksUnlessHarmless() {
     QFETCH(QString, caption);
+    QFETCH(bool, asks);
     QFETCH(int, answer);
     Show("Open");
     SelectOnly({caption});
     MyTools::TMsgBoxRecorder boxes(answer);
-    QTest::keyClick(Pane->ListView1, Qt::Key_Return);
-    QCOMPARE(boxes.Count(), 1);
+    Pane->Menu_OpenWithShellClick();
+    QCOMPARE(boxes.Count(), asks ? 1 : 0);
+    const bool opened = !asks || answer == MyTools::ButtonYes;
+    QCOMPARE(Host->Opened.size(), opened ? 1 : 0);
+    // The copy lies in memory; one nobody opens is gone at once.
+    const QString copy = MyTools::MemoryInstanceTempFolder() + caption;
+    QCOMPARE(QFileInfo::exists(copy), opened);
+    if (opened) {
+      QCOMPARE(Host->Opened.first(), copy);
+      QVERIFY(!QFileInfo(copy).isExecutable());
+    }
+    if (!asks) return;
     QVERIFY(boxes.Texts().first().contains("'" + caption + "'"));
     QVERIFY(boxes.Boxes().first().flags & MyTools::MsgBoxDefaultButton2);
     QCOMPARE(boxes.Boxes().first().buttons, QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(Host->Opened.size(), answer == MyTools::ButtonYes ? 1 : 0);
-    // The copy handed out carries no exec bit.
-    QVERIFY(!QFileInfo(MyTools::InstanceTempFolder() + caption).isExecutable());
+  }
+
+  // Without a runtime folder in memory, a protected item's file reaches the disk only when the
+  // user agrees; other files go there without a question.
+  void withoutMemoryFolder_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("protected, No") << "Secret" << "plan.pdf" << int(MyTools::ButtonNo) << true << false;
+    QTest::newRow("protected, Yes") << "Secret" << "plan.pdf" << int(MyTools::ButtonYes) << true << true;
+    QTest::newRow("not protected") << "Open" << "report.pdf" << int(MyTools::ButtonNo) << false << true;
+  }
+
+  void withoutMemoryFolder() {
+    QFETCH(QString, item);
+    QFETCH(QString, caption);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, written);
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const TPasswordDialogHook previous = SetPasswordDialogHook([](TDlgBox_GetPasswd &dialog) {
+      dialog.Edit1->setText("key");
+      return int(TDlgBox_GetPasswd::mrOk);
+    });
+    Show(item);
+    SelectOnly({caption});
+    MyTools::TMsgBoxRecorder boxes(answer);
+    Pane->Menu_OpenWithShellClick();
+    SetPasswordDialogHook(previous);
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    QCOMPARE(boxes.Count(), asked ? 1 : 0);
+    if (asked) QVERIFY(boxes.Texts().first().contains("'" + caption + "'"));
+    const QString onDisk = MyTools::InstanceTempFolder() + caption;
+    QCOMPARE(QFileInfo::exists(onDisk), written);
+    QCOMPARE(Host->Opened, written ? QStringList{onDisk} : QStringList());
+    QFile::remove(onDisk);
   }
 
   void exportTwoFilesKeepsBytesAndTimes() {
@@ -520,8 +597,10 @@ class TFrameAttachmentTest : public QObject {
   // Last: copies handed to other programs stay until the document closes, then go.
   void noTemporaryFileLeftAfterClose() {
     Show("Open");
-    SelectOnly({"report.pdf", "readme.txt"});
-    Pane->Menu_OpenWithShellClick();
+    for (const char *caption : {"report.pdf", "readme.txt"}) {
+      SelectOnly({caption});
+      Pane->Menu_OpenWithShellClick();
+    }
     QVERIFY(TempFiles().contains("report.pdf"));
     QVERIFY(TempFiles().contains("readme.txt"));
     Outline->CloseDocument();
