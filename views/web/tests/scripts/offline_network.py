@@ -134,22 +134,14 @@ def run_viewer(document, offline, listeners, name):
         return log.read()
 
 
-IP_CALL = re.compile(r"\b(connect|sendto|sendmsg|sendmmsg|socket)\((.*)")
+# A packet leaves only through one of these calls with an IP address. (The engine also makes
+# datagram sockets only to ask the kernel about network interfaces; they send nothing.)
+IP_CALL = re.compile(r"\b(connect|sendto|sendmsg|sendmmsg)\((.*)")
 
 
 def ip_calls(trace):
-    calls = []
-    for line in trace.splitlines():
-        match = IP_CALL.search(line)
-        if not match:
-            continue
-        arguments = match.group(2)
-        if match.group(1) == "socket":
-            if arguments.startswith(("AF_INET,", "AF_INET6,", "AF_PACKET,")):
-                calls.append(line)
-        elif "sa_family=AF_INET" in arguments:
-            calls.append(line)
-    return calls
+    return [line for line in trace.splitlines()
+            if (match := IP_CALL.search(line)) and "sa_family=AF_INET" in match.group(2)]
 
 
 def main():
