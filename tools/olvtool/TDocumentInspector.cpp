@@ -20,9 +20,10 @@ namespace {
 
 // The entries of one engine folder, both kinds.
 bool Enumerate(const TToolEngine &engine, const QString &path, TFindEntries *entries,
-               bool withRemoved) {
+               bool withRemoved,
+               int32_t kinds = TFindEntries::CollectFiles | TFindEntries::CollectFolders) {
   entries->Mask = withRemoved ? TFindEntries::KeepAll : TFindEntries::DropRemoved;
-  entries->Kinds = TFindEntries::CollectFiles | TFindEntries::CollectFolders;
+  entries->Kinds = kinds;
   const QByteArray enginePath = path.toUtf8();
   return engine.W().vsk_enum_entries(engine.Doc(), enginePath.constData(),
                                      &TFindEntries::EntryCallback, 0, entries) != 0;
@@ -55,6 +56,23 @@ bool ReadContent(const TToolEngine &engine, vsk_handle file,
   const int32_t read = engine.W().vsk_file_readchunks(file, &ChunkToSink, &sink);
   if (sink.Failure) std::rethrow_exception(sink.Failure);
   return read >= 0;
+}
+
+// "YYYY-MM-DD hh:mm:ss"; plain snprintf, as a listing formats two for every file.
+QByteArray TimeText(const vsk_time &t) {
+  char text[64];
+  const int length = std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", t.year,
+                                   t.month, t.day, t.hour, t.minute, t.second);
+  return QByteArray(text, length);
+}
+
+// Text as Escape() shows it, in UTF-8; most names need no escape and are taken as they are.
+QByteArray EscapedUtf8(const char *text) {
+  const QByteArray bytes(text);
+  for (char c : bytes)
+    if (c == '\\' || c == '\t' || c == '\n' || c == '\r')
+      return TDocumentInspector::Escape(QString::fromUtf8(bytes)).toUtf8();
+  return bytes;
 }
 
 bool EntryTime(const TToolEngine &engine, vsk_handle entry, int32_t which, vsk_time *out) {
@@ -90,8 +108,7 @@ QString TDocumentInspector::Escape(const QString &text) {
 }
 
 QString TDocumentInspector::FormatTime(const vsk_time &t) {
-  return QString::asprintf("%04u-%02u-%02u %02u:%02u:%02u", t.year, t.month, t.day, t.hour,
-                           t.minute, t.second);
+  return QString::fromLatin1(TimeText(t));
 }
 
 QString TDocumentInspector::EntryLine(bool isFolder, const QString &path, const QString &name,
@@ -159,7 +176,9 @@ void TDocumentInspector::List(const QString &path, bool withRemoved) {
     return;
   }
   TFindEntries entries;
-  if (!Enumerate(FEngine, itemPath, &entries, withRemoved))
+  // Enumerating entries goes through the files too: an item without folders is spared that.
+  if (w.vsk_get_foldercount(FEngine.Doc(), enginePath.constData()) != 0 &&
+      !Enumerate(FEngine, itemPath, &entries, withRemoved, TFindEntries::CollectFolders))
     FEngine.Fail(QStringLiteral("cannot list '%1'").arg(path));
   if (FHeader)
     Print(QStringLiteral("kind\tattr\tappattr\tsize\tpacked\tpack\tcreated\tmodified\textras\tname\tcomment"));
@@ -168,11 +187,51 @@ void TDocumentInspector::List(const QString &path, bool withRemoved) {
     Print(EntryLine(true, itemPath + name + QLatin1Char('\\'), name, entries.FolderHints[i].Text,
                     entries.FolderNames[i].Value));
   }
-  for (size_t i = 0; i < entries.FileNames.size(); ++i) {
-    const QString &name = entries.FileNames[i].Text;
-    Print(EntryLine(false, itemPath + name, name, entries.FileHints[i].Text,
-                    entries.FileNames[i].Value));
-  }
+  // The files in one pass of the engine with what their lines show: a per-file round of entry
+  // points costs a dozen lookups each, which an item of a million files feels.
+  const vsk_handle folder = w.vsk_get_folder(FEngine.Doc(), enginePath.constData(), 0);
+  struct TListing {
+    TDocumentInspector *Inspector;
+    bool WithRemoved;
+    std::exception_ptr Failure;
+  } listing{this, withRemoved, {}};
+  const auto perFile = [](const vsk_file_info *info, void *context) -> int32_t {
+    auto *listing = static_cast<TListing *>(context);
+    if (!listing->WithRemoved && (info->attr & VSK_ATTR_REMOVED)) return 1;
+    try {
+      listing->Inspector->Write(listing->Inspector->FileLine(*info));
+      return 1;
+    } catch (...) {
+      listing->Failure = std::current_exception();
+      return 0;
+    }
+  };
+  const int32_t listed = folder ? w.vsk_folder_enumfiles(folder, perFile, &listing) : -1;
+  if (listing.Failure) std::rethrow_exception(listing.Failure);
+  if (listed < 0) FEngine.Fail(QStringLiteral("cannot list '%1'").arg(path));
+}
+
+QByteArray TDocumentInspector::FileLine(const vsk_file_info &info) {
+  const TVSK_DllWrapper &w = FEngine.W();
+  auto time = [](const vsk_time &t) {
+    const bool valid = t.year > 0 && t.month >= 1 && t.month <= 12 && t.day >= 1;
+    return valid ? TimeText(t) : QByteArray("-");
+  };
+  QByteArray &packName = FPackNames[info.pack_method];
+  if (packName.isNull()) packName = QByteArray(w._get_packname(info.pack_method));
+  QByteArray extras;
+  const int32_t count = w.vsk_entry_getextra_count(info.file);
+  for (int32_t i = 0; i < count; ++i)
+    extras += (i ? "," : "") + QByteArray::number(w.vsk_entry_getextra(info.file, i, -1));
+  QByteArray line;
+  line.reserve(160);
+  line += "f\t0x" + QByteArray::number(uint32_t(info.attr), 16) + "\t0x" +
+          QByteArray::number(uint32_t(info.app_attr), 16) + '\t' + QByteArray::number(info.size) +
+          '\t' + QByteArray::number(info.packed_size) + '\t' + packName + ':' +
+          QByteArray::number(info.pack_level) + '\t' + time(info.created) + '\t' +
+          time(info.modified) + '\t' + (extras.isEmpty() ? QByteArray("-") : extras) + '\t' +
+          EscapedUtf8(info.name) + '\t' + EscapedUtf8(info.hint) + '\n';
+  return line;
 }
 
 void TDocumentInspector::Tree() {
@@ -339,8 +398,9 @@ void TDocumentInspector::Count(const QString &path, int64_t *items, int64_t *fil
   }
 }
 
-void TDocumentInspector::Print(const QString &line) {
-  const QByteArray bytes = line.toUtf8() + '\n';
+void TDocumentInspector::Print(const QString &line) { Write(line.toUtf8() + '\n'); }
+
+void TDocumentInspector::Write(const QByteArray &bytes) {
   if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), FOut) != size_t(bytes.size()))
     throw EOlvToolError(QStringLiteral("cannot write to the standard output"));
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdio>
+#include <map>
 
 #include "vsk/vsk.h"
 
@@ -39,9 +41,12 @@ class TDocumentInspector {
  private:
   QString EntryLine(bool isFolder, const QString &path, const QString &name, const QString &hint,
                     int32_t attr);
+  // The List() line of a file the engine enumerated.
+  QByteArray FileLine(const vsk_file_info &info);
   void TreeLevel(const QString &path, int depth);
   void Count(const QString &path, int64_t *items, int64_t *files, int64_t *removed);
   void Print(const QString &line);
+  void Write(const QByteArray &bytes);
   void Warn(const QString &message);
   // Throws "<document>: '<shown>' is protected: ..." when the engine's last failure was a missing
   // or wrong password.
@@ -51,4 +56,5 @@ class TDocumentInspector {
   FILE *FOut;
   int FProblems = 0;
   bool FHeader = false;
+  std::map<int32_t, QByteArray> FPackNames;  // by pack method, as the engine names them
 };
