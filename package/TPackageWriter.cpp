@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,6 +181,9 @@ std::optional<TPackageWriter::TFailure> TPackageWriter::WritePackageFile(
                                   "FileName = %s", QFile::encodeName(destinationPath).constData());
   // Removes the temporary file on every way out; after the rename it finds nothing there.
   const TAutoRemoveFile remove(tempPath, true);
+  // Beside the destination no sweep looks for leftovers, so the name need not be held; held,
+  // it would refuse the exclusive lock the package is written under.
+  MyTools::ReleaseTempName(tempPath);
   std::optional<TFailure> failure;
   {
     // No fsync: a package is made again from its document at any time, and forcing 200 MiB to
@@ -228,7 +232,34 @@ QString TPackageWriter::StrippedCopy(const QString &path, QString &made) {
 void TPackageWriter::ExtractPiece(const QString &packagePath, const __TSelfViewerSection &piece,
                                   const QString &destinationPath) {
   TMyOpenReadFile package(packagePath);
-  TMyCreateFile destination(destinationPath);
   package.seek(piece.Offset, TMyStream::FromBeginning);
-  destination.CopyFrom(package, piece.Length);
+  // Written through a descriptor of its own without a lock: the name is usually a temporary
+  // name this process made and holds (TTempFile), which an exclusive lock would refuse.
+  const QByteArray native = QFile::encodeName(destinationPath);
+  const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const auto fail = [&](const char *id, const char *message) {
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    MyTools::RaiseLocaleException(id, message, "TPackageWriter::ExtractPiece()", "",
+                                  "FileName = %s\nError = %s", native.constData(), strerror(error));
+  };
+  if (fd < 0) fail("TMyFileStream.OpenFileErr", "Fails to open file!");
+  auto buffer = std::make_unique<char[]>(Adler32::BlockSize);
+  for (std::int32_t left = piece.Length; left > 0;) {
+    const std::int32_t count = std::min<std::int32_t>(left, Adler32::BlockSize);
+    package.read(buffer.get(), count);  // raises on a short read
+    for (std::int32_t done = 0; done < count;) {
+      const ssize_t wrote = ::write(fd, buffer.get() + done, size_t(count - done));
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) fail("TMyStream.WriteErr", "Fails to write data to stream!");
+      done += std::int32_t(wrote);
+    }
+    left -= count;
+  }
+  if (::close(fd) != 0) {
+    const int error = errno;
+    MyTools::RaiseLocaleException("TMyStream.WriteErr", "Fails to write data to stream!",
+                                  "TPackageWriter::ExtractPiece()", "",
+                                  "FileName = %s\nError = %s", native.constData(), strerror(error));
+  }
 }
