@@ -172,6 +172,7 @@ class TFrameAttachmentTest : public QObject {
     Dir = std::make_unique<QTemporaryDir>();
     QVERIFY(Dir->isValid());
     qputenv("TMPDIR", Dir->filePath("tmp").toUtf8());
+    qputenv("XDG_CONFIG_HOME", Dir->filePath("config").toUtf8());
     QVERIFY(QDir().mkpath(Dir->filePath("tmp")));
     // A runtime folder in memory, as a desktop session has one; copies for the desktop go there.
     Runtime = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/olv-runtime-XXXXXX"));

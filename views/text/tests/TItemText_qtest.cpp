@@ -160,6 +160,8 @@ class TItemTextTest : public QObject {
     QVERIFY(Dir->isValid());
     // A temporary folder of this test's own, so that no other program's files are counted.
     qputenv("TMPDIR", Dir->path().toUtf8());
+    // The settings store of this test alone.
+    qputenv("XDG_CONFIG_HOME", Dir->filePath("config").toUtf8());
     QVERIFY(MyTools::TempFolder().startsWith(Dir->path()));
     Dll = std::make_unique<TVSK_DllWrapper>(OLV_ENGINE_PATH);
     QFile outside(Outside());
