@@ -127,6 +127,10 @@ constexpr int MaxAheadItems = 128;
 // Notes held ahead, counted as read and as text: a few large notes fill the window alone.
 constexpr qint64 MaxAheadNoteBytes = 64 << 20;
 constexpr int AheadScansPerThread = 3;
+// An item with more files than this has its contents scanned when the walk reaches it, as many
+// at once as the pool has threads: its scans would otherwise all wait in memory at once (an item
+// of a million files held half a gigabyte of them).
+constexpr size_t MaxAheadFiles = 1024;
 // A note stored in more bytes than this is read and unpacked by the calling thread, not handed
 // to the pool to unpack.
 constexpr int32_t MaxPackedNoteBytes = 16 << 20;
@@ -357,8 +361,10 @@ bool TSearchScopes::SearchFileBodies(const QString &itemPath, __TFoundNode &hit)
     }
     return !hit.Files.isEmpty();
   }
-  TFindEntries entries;
-  if (!ListFiles(itemPath, entries)) return !hit.Files.isEmpty();
+  TAhead *ahead = Current(itemPath);
+  TFindEntries listed;
+  if ((!ahead || !ahead->Listed) && !ListFiles(itemPath, listed)) return !hit.Files.isEmpty();
+  const TFindEntries &entries = ahead && ahead->Listed ? ahead->Entries : listed;
   // With an engine that unpacks outside its lock, stored files are scanned on the pool's threads,
   // as many at once as it has threads; the results are taken in the item's order of files.
   const bool parallel = FDll->Slot(TVSK_DllWrapper::e_vsk_file_readchunks_unlocked) &&
@@ -457,7 +463,7 @@ void TSearchScopes::StartAhead(const QString &itemPath) {
   if ((FSettings->FileName || FSettings->FileBody) && open &&
       ListFiles(itemPath, ahead->Entries, true)) {
     ahead->Listed = true;
-    if (FSettings->FileBody) {
+    if (FSettings->FileBody && ahead->Entries.FileNames.size() <= MaxAheadFiles) {
       const QByteArray text = FSettings->Text.toUtf8();
       const bool caseSensitive = FSettings->CaseSensitive;
       for (const TFindEntries::TEntry &entry : ahead->Entries.FileNames) {

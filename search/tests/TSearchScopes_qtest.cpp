@@ -390,6 +390,36 @@ class TSearchScopesTest : public QObject {
     }
   }
 
+  // An item of more files than are read ahead is scanned when the walk reaches it: every file
+  // is searched and the hits keep the walk's order.
+  void anItemOfManyFilesIsScannedWhenReached() {
+    const QString path = Path("many.olv");
+    {
+      TTestDocument d(Dll, path);
+      for (const char *name : {"A", "Many", "Z"}) QVERIFY(d.AddItem(name, name));
+      QVERIFY(d.AddFile("A", "a.txt", "a needle"));
+      for (int i = 0; i < 1100; ++i)
+        QVERIFY(d.AddFile("Many", QStringLiteral("f%1.txt").arg(i),
+                          i == 1 || i == 1099 ? QByteArray("x needle") : QByteArray("x")));
+      QVERIFY(d.AddFile("Z", "z.txt", "z needle"));
+      QVERIFY(d.Finish());
+    }
+    Open(path);
+    TTestHost host(&Dll, Doc);
+    QVERIFY(host.Load(false));
+    TSearchSettings s;
+    s.Text = "needle";
+    s.Outline = s.FileName = s.Notes = false;
+    host.Search(s);
+    QStringList got;
+    for (const __TFoundNode &hit : host.Hits()) got << hit.Files;
+    const auto file = [](const char *item, const char *name) {
+      return QString::fromLatin1(TTestDocument::ItemPath(item)) + name;
+    };
+    QCOMPARE(got, QStringList({file("A", "a.txt"), file("Many", "f1.txt"),
+                               file("Many", "f1099.txt"), file("Z", "z.txt")}));
+  }
+
   void olvtoolFind() {
     const QString outside = Path("far.txt");
     {
