@@ -89,7 +89,9 @@ TDlgBox_About::TDlgBox_About(QWidget *owner, const TAboutFacts &facts,
   ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ListView1->header()->setStretchLastSection(true);
-  ListView1->setColumnWidth(0, 100);
+  // The names are short and known: their column takes the width of the longest, the values
+  // the rest.
+  ListView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   database->addWidget(ListView1);
 
   TabSheet3 = NewPage("TabSheet3", PageControl1, QStringLiteral("Readme"));
@@ -195,33 +197,33 @@ bool TDlgBox_About::FillDatabaseStatistics(QTreeWidget *list, const TAboutFacts 
 QString TDlgBox_About::ReadmeText() {
   return QStringLiteral(
       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Verdana;}}\\f0\\fs18"
-      "{\\b Arbora Viewer}\\par"
+      "{\\b Arbora Viewer}\\par "
       "Arbora Viewer shows Arbora outline documents (.olv): the tree of items on the left, the "
       "selected item's note or web page on the right, its attachments and the items it links "
-      "to below.\\par\\par"
-      "{\\b A short guide}\\par"
-      "- Open a document with File > Open, or name it on the command line.\\par"
+      "to below.\\par\\par "
+      "{\\b A short guide}\\par "
+      "- Open a document with File > Open, or name it on the command line.\\par "
       "- Click an item in the outline to read its note; Back and Forward return to the items "
-      "you visited.\\par"
+      "you visited.\\par "
       "- File > Find searches titles, notes, file names and file contents; F3 finds the next "
-      "hit.\\par"
-      "- Double-click an attachment to open it, or export it into a folder.\\par"
+      "hit.\\par "
+      "- Double-click an attachment to open it, or export it into a folder.\\par "
       "- File > Convert Databases into EXE makes a self-viewing executable: one file that "
       "carries the viewer, the engine and the document, and opens the document when "
-      "started.\\par\\par"
+      "started.\\par\\par "
       "The user guide and news: https://arbora.example/guide%20book/\\par}");
 }
 
 QString TDlgBox_About::LicenseText() {
   return QStringLiteral(
       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Verdana;}}\\f0\\fs18"
-      "{\\b Licence}\\par"
+      "{\\b Licence}\\par "
       "Arbora Viewer is free to use, copy and give away, unchanged, together with the documents "
-      "you make with it, including as a self-viewing executable.\\par\\par"
+      "you make with it, including as a self-viewing executable.\\par\\par "
       "The program comes as it is, without any warranty: the authors are not liable for any "
       "damage or loss that comes from using it. Keep copies of the documents that matter to "
-      "you.\\par\\par"
+      "you.\\par\\par "
       "The program uses SQLite (public domain), zlib, Zstandard, libsodium and Qt, each under "
-      "its own licence.\\par\\par"
+      "its own licence.\\par\\par "
       "Copyright (c) 2026 The Arbora authors. https://arbora.example/\\par}");
 }
