@@ -56,7 +56,7 @@ TFrame_FoundList::TFrame_FoundList(QWidget *parent)
   };
   Menu_Go = add("Menu_Go", QStringLiteral("Go"),
                 QStringLiteral("Locate the first match position of selected found entry"),
-                QStringLiteral("Return"), [this] { Menu_GoClick(); });
+                QStringLiteral("Enter"), [this] { Menu_GoClick(); });
   PopMenu_FoundList->addSeparator();
   Menu_SeekPrev = add("Menu_SeekPrev", QStringLiteral("Previous Match"),
                       QStringLiteral("Locate the previous match"), QStringLiteral("Ctrl+Alt+Up"),

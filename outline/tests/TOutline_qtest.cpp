@@ -415,19 +415,19 @@ class TOutlineTest : public QObject {
         QMetaObject::invokeMethod(dialog, "accept");
       });
     };
-    answer(true, "Any file(*.*) (*.*)");
+    answer(true, "Any file(*.*)");
     Outline_->Menu_OpenClick();
     QCOMPARE(Outline_->DocumentPath(), path);
     QCOMPARE(seen.value(0), QString("Select database to view"));
     QCOMPARE(seen.value(1),
-             QString("Arbora Databases(*.olv;*.exe) (*.olv *.exe)|Any file(*.*) (*.*)"));
-    QCOMPARE(seen.value(2), QString("Arbora Databases(*.olv;*.exe) (*.olv *.exe)"));
+             QString("Arbora Databases(*.olv *.exe)|Any file(*.*)"));
+    QCOMPARE(seen.value(2), QString("Arbora Databases(*.olv *.exe)"));
     QCOMPARE(seen.value(4), QString("olv"));
 
     seen.clear();
     answer(false, QString());
     Outline_->Menu_OpenClick();
-    QCOMPARE(seen.value(2), QString("Any file(*.*) (*.*)"));
+    QCOMPARE(seen.value(2), QString("Any file(*.*)"));
     QCOMPARE(seen.value(3), QFileInfo(path).absolutePath());
     QCOMPARE(Outline_->DocumentPath(), path);  // cancelling changes nothing
   }

@@ -139,7 +139,7 @@ class TExeConverterTest : public QObject {
         seen << dialog->selectedNameFilter() << QDir(dialog->directory()).absolutePath()
              << dialog->defaultSuffix() << QString::number(dialog->fileMode());
         if (!accept) return dialog->reject();
-        dialog->selectNameFilter("Any file(*.*) (*.*)");
+        dialog->selectNameFilter("Any file(*.*)");
         dialog->setDirectory(FDir.filePath("docs/sub"));
         dialog->selectFile("d.olv");
         QMetaObject::invokeMethod(dialog, "accept");
@@ -147,14 +147,14 @@ class TExeConverterTest : public QObject {
     };
     answer(true);
     converter.Menu_MakeExecutableClick(FViewer, OLV_ENGINE_PATH);
-    QCOMPARE(seen.value(0), QString("Arbora Databases(*.olv) (*.olv)"));
+    QCOMPARE(seen.value(0), QString("Arbora Databases(*.olv)"));
     QCOMPARE(seen.value(2), QString("olv"));
     QCOMPARE(seen.value(3), QString::number(QFileDialog::ExistingFiles));
     QVERIFY(QFile::exists(FDir.filePath("docs/sub/d.exe")));
     seen.clear();
     answer(false);
     converter.Menu_MakeExecutableClick(FViewer, OLV_ENGINE_PATH);
-    QCOMPARE(seen.value(0), QString("Any file(*.*) (*.*)"));
+    QCOMPARE(seen.value(0), QString("Any file(*.*)"));
     QCOMPARE(seen.value(1), FDir.filePath("docs/sub"));
     QCOMPARE(converter.LastFile(), FDir.filePath("docs/sub/d.olv"));
   }

@@ -92,7 +92,8 @@ class TFoundListAndDialogTest : public QObject {
     Located.clear();
     list.Menu_GoClick();
     QCOMPARE(Located, QStringList{"B -1"});
-    // Enter is Go; Enter with Ctrl does nothing; Ctrl+Alt+Down is Next Match.
+    // Enter is Go, and the menu says so; Enter with Ctrl does nothing; Ctrl+Alt+Down is Next Match.
+    QCOMPARE(list.Menu_Go->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Enter"));
     Key(list.ListView2, Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(Located.size(), 1);
     Key(list.ListView2, Qt::Key_Return);
