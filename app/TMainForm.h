@@ -164,7 +164,7 @@ class TMainForm : public QMainWindow,
   // Fills the outline menu's "Linked Items" submenu for the selected item; its entry count.
   int FillLinkedItemsMenu(QMenu *submenu);
   // Selects the node of path (or its nearest existing ancestor); false when there is none.
-  bool GotoItemPath(const QString &path);
+  bool GotoItemPath(const QString &path) override;
   // Web page composition: pages, album pages and addresses for the browser pane.
   TWebPageComposer *WebPageComposer() const { return FWebPage.get(); }
   TMainSearch *Search() const { return FSearch.get(); }

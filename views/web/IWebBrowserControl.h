@@ -39,6 +39,10 @@ class IWebBrowserControl {
   // serve. No file: address is ever loaded.
   using TContentSource = std::function<bool(const QUrl &url, QByteArray &data, QByteArray &mimeType)>;
   virtual void SetContentSource(TContentSource source) = 0;
+  // A link the user follows in the shown page (a click on it in the page's main frame): handler
+  // returns true when the program takes it over, and the page stays where it is.
+  using TLinkHandler = std::function<bool(const QUrl &url)>;
+  virtual void SetLinkHandler(TLinkHandler handler) = 0;
   // How many dialogs (alerts, confirmations, prompts, file choosers) of the page shown were
   // dropped: all of them while Silent, those after the third otherwise.
   virtual int DroppedDialogs() const = 0;

@@ -1,5 +1,6 @@
 #include "TFrame_WebBrowser.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "HintLine.h"
@@ -32,6 +33,7 @@ TFrame_WebBrowser::TFrame_WebBrowser(__TViewerOptions *options, QWidget *parent)
         [this](const QUrl &url, QByteArray &data, QByteArray &mimeType) {
           return FSite && FSite->Serve(url, data, mimeType);
         });
+    CppWebBrowser1->SetLinkHandler([this](const QUrl &url) { return TakeOverLink(url); });
     TNetworkGate::SetClosed(FOffline);
   } else {
     MyTools::MsgBox(QStringLiteral("Fails to load the embedded web browser: ") +
@@ -57,13 +59,29 @@ bool TFrame_WebBrowser::Navigate(const QString &address, bool offline, bool sile
 }
 
 bool TFrame_WebBrowser::ShowSite(std::shared_ptr<const TServedSite> site, const QString &path,
-                                 bool offline, bool silent) {
+                                 bool offline, bool silent, const QString &fragment) {
   if (!site) return false;
-  const QUrl url = site->Url(path);
+  const QUrl url = site->Url(path, fragment);
   FSite = std::move(site);
   if (Load(url, offline, silent)) return true;
   FSite.reset();
   return false;
+}
+
+bool TFrame_WebBrowser::TakeOverLink(const QUrl &url) {
+  if (!FLinkFollower) return false;
+  const QString scheme = url.scheme().toLower();
+  const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+  // Online, addresses outside load in the page as a browser would; everything else is ours.
+  if (!FSite || (web && !FOffline)) return false;
+  // A jump within the page shown stays in it.
+  if (CppWebBrowser1 && url.adjusted(QUrl::RemoveFragment) ==
+                            CppWebBrowser1->Url().adjusted(QUrl::RemoveFragment))
+    return false;
+  QTimer::singleShot(0, this, [this, url] {
+    if (FLinkFollower) FLinkFollower(url);
+  });
+  return true;
 }
 
 bool TFrame_WebBrowser::Load(const QUrl &url, bool offline, bool silent) {

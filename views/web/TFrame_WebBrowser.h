@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 #include "TViewerFrame.h"
@@ -30,7 +31,13 @@ class TFrame_WebBrowser : public TViewerFrame {
   // The same for path of site: the page reads what site serves, and nothing else of the
   // program's, until the next navigation.
   bool ShowSite(std::shared_ptr<const TServedSite> site, const QString &path, bool offline,
-                bool silent);
+                bool silent, const QString &fragment = QString());
+  // Who follows the links the user clicks in a page of a site (to another page of the
+  // document, to a file beside a page outside it) and, while offline, to any address outside:
+  // called after the click's event is over. Empty: links load in the page as it allows.
+  void SetLinkFollower(std::function<void(const QUrl &)> follower) {
+    FLinkFollower = std::move(follower);
+  }
   void NavigateBlank();
   // Offline from "BrowseOffline", Silent off.
   void ApplyBrowserOptions();
@@ -53,9 +60,12 @@ class TFrame_WebBrowser : public TViewerFrame {
 
  private:
   bool Load(const QUrl &url, bool offline, bool silent);
+  // Whether a link the user follows in the page goes to the link follower instead.
+  bool TakeOverLink(const QUrl &url);
 
   __TViewerOptions *FOptions;
   std::shared_ptr<const TServedSite> FSite;
+  std::function<void(const QUrl &)> FLinkFollower;
   bool FOffline = true;
   bool FSilent = false;
 };

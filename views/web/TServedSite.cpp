@@ -40,11 +40,12 @@ TServedSite::TServedSite() {
   for (const quint32 word : words) FHost += QStringLiteral("%1").arg(word, 8, 16, QLatin1Char('0'));
 }
 
-QUrl TServedSite::Url(const QString &path) const {
+QUrl TServedSite::Url(const QString &path, const QString &fragment) const {
   QUrl url;
   url.setScheme(QLatin1String(WebContentScheme));
   url.setHost(FHost);
   url.setPath(QLatin1Char('/') + path);
+  if (!fragment.isEmpty()) url.setFragment(fragment);
   return url;
 }
 
@@ -183,19 +184,29 @@ QByteArray TServedSite::MimeTypeOf(const QString &name) {
   return types.value(name.mid(dot + 1).toLower(), "application/octet-stream");
 }
 
-QString TServedSite::ReferencePath(const QString &reference) {
+QString TServedSite::ResolveReference(const QString &folder, const QString &reference) {
   QString value = reference.trimmed();
   const qsizetype cut = value.indexOf(QRegularExpression(QStringLiteral("[?#]")));
   if (cut >= 0) value.truncate(cut);
   value = QUrl::fromPercentEncoding(value.toUtf8());
-  if (value.startsWith(QLatin1String("./"))) value.remove(0, 2);
   if (value.isEmpty() || value.contains(QLatin1Char(':')) || value.startsWith(QLatin1Char('/')) ||
-      value.contains(QLatin1Char('\\')))
+      value.contains(QLatin1Char('\\')) || value.contains(QChar(0)))
     return QString();
-  const QStringList parts = value.split(QLatin1Char('/'));
-  for (const QString &part : parts)
-    if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") ||
-        part.contains(QChar(0)))
-      return QString();
-  return value;
+  QStringList parts = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  const QStringList steps = value.split(QLatin1Char('/'));
+  for (qsizetype i = 0; i < steps.size(); ++i) {
+    const QString &step = steps.at(i);
+    if (step == QLatin1String(".")) continue;
+    if (step == QLatin1String("..")) {
+      // Above the root lies nothing a page may read.
+      if (parts.isEmpty()) return QString();
+      parts.removeLast();
+      continue;
+    }
+    if (step.isEmpty()) return QString();
+    parts.append(step);
+  }
+  if (parts.isEmpty() || steps.last() == QLatin1String(".") || steps.last() == QLatin1String(".."))
+    return QString();
+  return parts.join(QLatin1Char('/'));
 }

@@ -26,8 +26,15 @@ class TServedSite {
   TServedSite &operator=(const TServedSite &) = delete;
 
   const QString &Host() const { return FHost; }
-  // The address of path ("/"-separated, relative to the site's root).
-  QUrl Url(const QString &path) const;
+  // The address of path ("/"-separated, relative to the site's root), with fragment when given.
+  QUrl Url(const QString &path, const QString &fragment = QString()) const;
+
+  // A site of a page outside the document: the disk folder its root stands for.
+  void SetDiskFolder(const QString &folder) { FDiskFolder = folder; }
+  const QString &DiskFolder() const { return FDiskFolder; }
+  // The address outside that a notice page of the site offers to open in the desktop's browser.
+  void SetOutsideAddress(const QUrl &address) { FOutsideAddress = address; }
+  const QUrl &OutsideAddress() const { return FOutsideAddress; }
 
   // data is served as it is.
   void AddBytes(const QString &path, const QByteArray &data, const QByteArray &mimeType);
@@ -49,10 +56,11 @@ class TServedSite {
   static TRead ReadDiskFile(const QString &path, QByteArray &data, qint64 &size);
   // The type a file is served as, by its name's extension.
   static QByteArray MimeTypeOf(const QString &name);
-  // The path below the page's folder that a reference of a page names (percent-encoding,
-  // query and fragment removed), or empty when it names none: an address, an absolute path,
-  // a ".." part, or a part that is no plain name.
-  static QString ReferencePath(const QString &reference);
+  // The path below the site's root that a reference of a page in folder (a site path ending in
+  // "/", or empty for the root) names, with percent-encoding, query and fragment removed and
+  // "." and ".." parts resolved; empty when it names none: an address, an absolute path, a
+  // path that would leave the root, or a part that is no plain name.
+  static QString ResolveReference(const QString &folder, const QString &reference);
 
  private:
   enum class TSource { Bytes, EngineFile, DiskFile };
@@ -67,5 +75,7 @@ class TServedSite {
   static QString KeyOf(const QString &path);
 
   QString FHost;
+  QString FDiskFolder;
+  QUrl FOutsideAddress;
   QHash<QString, TEntry> FEntries;
 };

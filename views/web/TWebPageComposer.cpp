@@ -1,14 +1,18 @@
 #include "TWebPageComposer.h"
 
 #include <QDate>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMap>
+#include <QStringDecoder>
 #include <QUrl>
 #include <QUtf8StringView>
 
 #include "HintLine.h"
+#include "IWebBrowserControl.h"
 #include "IWebPageHost.h"
 #include "TFindEntries.h"
 #include "TFrame_WebBrowser.h"
@@ -132,6 +136,127 @@ QString DecodeEightBit(const QByteArray &text) {
 
 QString Utf8Text(const QByteArray &bytes) { return QString::fromUtf8(bytes); }
 
+// ---- e-mail messages ----
+
+struct TMessagePart {
+  QMap<QByteArray, QByteArray> Headers;  // lower-case names, unfolded values
+  QByteArray Body;
+};
+
+// Splits a message or part into its headers and its body.
+TMessagePart SplitMessage(const QByteArray &text) {
+  TMessagePart part;
+  qsizetype end = text.indexOf("\r\n\r\n");
+  qsizetype bodyStart = end + 4;
+  const qsizetype lf = text.indexOf("\n\n");
+  if (lf >= 0 && (end < 0 || lf < end)) {
+    end = lf;
+    bodyStart = lf + 2;
+  }
+  if (end < 0) {
+    end = text.size();
+    bodyStart = text.size();
+  }
+  QByteArray name;
+  for (QByteArray line : text.left(end).split('\n')) {
+    if (line.endsWith('\r')) line.chop(1);
+    if (!line.isEmpty() && (line.at(0) == ' ' || line.at(0) == '\t')) {
+      if (!name.isEmpty()) part.Headers[name] += ' ' + line.trimmed();
+      continue;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0) continue;
+    name = line.left(colon).trimmed().toLower();
+    part.Headers[name] = line.mid(colon + 1).trimmed();
+  }
+  part.Body = text.mid(bodyStart);
+  return part;
+}
+
+// The value of parameter name of a header value ("text/html; charset=utf-8").
+QByteArray HeaderParameter(const QByteArray &value, const QByteArray &name) {
+  for (const QByteArray &item : value.split(';')) {
+    const qsizetype equals = item.indexOf('=');
+    if (equals < 0 || item.left(equals).trimmed().toLower() != name) continue;
+    QByteArray parameter = item.mid(equals + 1).trimmed();
+    if (parameter.size() >= 2 && parameter.startsWith('"') && parameter.endsWith('"'))
+      parameter = parameter.mid(1, parameter.size() - 2);
+    return parameter;
+  }
+  return QByteArray();
+}
+
+QByteArray DecodeQuotedPrintable(const QByteArray &text) {
+  QByteArray result;
+  result.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char c = text.at(i);
+    if (c != '=') {
+      result += c;
+      continue;
+    }
+    if (i + 1 < text.size() && (text.at(i + 1) == '\n' || text.at(i + 1) == '\r')) {
+      ++i;  // a soft line break
+      if (text.at(i) == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n') ++i;
+      continue;
+    }
+    bool ok = false;
+    const int value = i + 2 < text.size() ? text.mid(i + 1, 2).toInt(&ok, 16) : 0;
+    if (ok) {
+      result += char(value);
+      i += 2;
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
+// The part's body as text, its transfer encoding undone and its character set read.
+QString PartText(const TMessagePart &part) {
+  const QByteArray encoding = part.Headers.value("content-transfer-encoding").toLower();
+  QByteArray body = part.Body;
+  if (encoding == "base64")
+    body = QByteArray::fromBase64(body);
+  else if (encoding == "quoted-printable")
+    body = DecodeQuotedPrintable(body);
+  const QByteArray charset = HeaderParameter(part.Headers.value("content-type"), "charset");
+  if (!charset.isEmpty()) {
+    QStringDecoder decoder(charset.constData());
+    if (decoder.isValid()) return decoder.decode(body);
+  }
+  return DecodeEightBit(body);
+}
+
+// The first part of the message of type wanted ("text/html" or "text/plain"), depth first.
+bool FindMessagePart(const TMessagePart &part, const QByteArray &wanted, QString &text,
+                     int depth) {
+  const QByteArray contentType = part.Headers.value("content-type", "text/plain");
+  const QByteArray type = contentType.split(';').first().trimmed().toLower();
+  if (type.startsWith("multipart/")) {
+    const QByteArray boundary = HeaderParameter(contentType, "boundary");
+    if (boundary.isEmpty() || depth > 8) return false;
+    const QByteArray delimiter = "--" + boundary;
+    const QList<QByteArray> pieces = part.Body.split('\n');
+    QByteArray current;
+    bool inside = false;
+    for (QByteArray line : pieces) {
+      const QByteArray bare = line.endsWith('\r') ? line.left(line.size() - 1) : line;
+      if (bare == delimiter || bare == delimiter + "--") {
+        if (inside && FindMessagePart(SplitMessage(current), wanted, text, depth + 1)) return true;
+        current.clear();
+        inside = bare == delimiter;
+        continue;
+      }
+      if (inside) current += line + '\n';
+    }
+    return false;
+  }
+  if (type != wanted) return false;
+  text = PartText(part);
+  return true;
+}
+
 }  // namespace
 
 TWebPageComposer::TWebPageComposer(TOutline *outline, __TViewerOptions *options,
@@ -209,10 +334,11 @@ bool TWebPageComposer::ComposeWebPage(const QString &itemPath) {
   if (file == 0) return false;
   const bool offline = FOptions ? FOptions->BrowseOffline() : true;
   const bool silent = FOptions ? FOptions->BrowseSilent() : true;
-  return ShowFile(itemPath, folder, file, name, offline, silent);
+  return ShowFile(itemPath, folder, file, name, offline, silent, QString());
 }
 
-bool TWebPageComposer::ShowItemFile(const QString &itemPath, const QString &name) {
+bool TWebPageComposer::ShowItemFile(const QString &itemPath, const QString &name,
+                                    const QString &fragment) {
   const TVSK_DllWrapper *dll = FOutline->Engine();
   const vsk_handle document = FOutline->Document();
   if (!dll || document == 0 || !IsPlainFileName(name)) return false;
@@ -222,63 +348,88 @@ bool TWebPageComposer::ShowItemFile(const QString &itemPath, const QString &name
   if (file == 0) return false;
   const bool offline = FOptions ? FOptions->BrowseOffline() : true;
   const bool silent = FOptions ? FOptions->BrowseSilent() : true;
-  return ShowFile(itemPath, folder, file, name, offline, silent);
+  return ShowFile(itemPath, folder, file, name, offline, silent, fragment);
+}
+
+QString TWebPageComposer::SiteFolderOf(const QString &itemPath) {
+  const QString root = QLatin1String(TOutline::RootPath);
+  if (!itemPath.startsWith(root, Qt::CaseInsensitive)) return QString();
+  QString folder = itemPath.mid(root.size());
+  folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  return folder;
+}
+
+QString TWebPageComposer::ItemPathOf(const QString &siteFolder) {
+  QString path = siteFolder;
+  path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+  return QLatin1String(TOutline::RootPath) + path;
 }
 
 bool TWebPageComposer::ShowFile(const QString &itemPath, vsk_handle folder, vsk_handle file,
-                                const QString &name, bool offline, bool silent) {
+                                const QString &name, bool offline, bool silent,
+                                const QString &fragment) {
   const TVSK_DllWrapper *dll = FOutline->Engine();
-  // A linked entry's page is read where it lies.
-  if (TItemText::IsLinkedFile(dll, file))
+  const QString siteFolder = SiteFolderOf(itemPath);
+  const QString extension = LowerExtension(name);
+  // A linked entry's file is read where it lies; a picture there still gets its album page.
+  if (TItemText::IsLinkedFile(dll, file)) {
+    const QString target = LocalPathOf(TItemText::GetLinkTarget(dll, file));
+    if (IsOneOf(extension, PictureExtensions) && QFileInfo(target).isFile()) {
+      auto site = std::make_shared<TServedSite>();
+      site->SetDiskFolder(QFileInfo(target).absolutePath());
+      site->AddDiskFile(name, target);
+      site->AddBytes(QLatin1String(AlbumPageName), MakeAlbumPage(folder, file, name),
+                     "text/html; charset=utf-8");
+      return ShowSite(site, QLatin1String(AlbumPageName), offline, silent, QString());
+    }
     return OpenInBrowser(TItemText::GetLinkTarget(dll, file), offline, silent);
+  }
 
   TAutoHintLine busy(QStringLiteral("Retrieving webpage ..."), false, false);
   QByteArray bytes;
   qint64 size = 0;
   const TServedSite::TRead read = TServedSite::ReadEngineFile(dll, file, bytes, size);
   auto site = std::make_shared<TServedSite>();
+  const QString page = siteFolder + name;
   if (read == TServedSite::TRead::TooLarge) {
-    site->AddBytes(name, TooLargePage(name, size), "text/html; charset=utf-8");
-    return ShowSite(site, name, offline, silent);
+    site->AddBytes(page, TooLargePage(name, size), "text/html; charset=utf-8");
+    return ShowSite(site, page, offline, silent, QString());
   }
   if (read != TServedSite::TRead::Ok) return false;
 
-  const QString extension = LowerExtension(name);
-  QString shown = name;
+  QString shown = page;
   if (extension == QLatin1String(".htm") || extension == QLatin1String(".html")) {
-    site->AddBytes(name, bytes, TServedSite::MimeTypeOf(name));
+    site->AddBytes(page, bytes, TServedSite::MimeTypeOf(name));
     QStringList references;
     TPageReferences::CollectFromText(bytes, references);
     for (const QString &reference : references) {
-      // Only what lies below the item is read: no address, no absolute path, no "..".
-      const QString path = TServedSite::ReferencePath(reference);
-      if (path.isEmpty()) continue;
-      QString enginePath = path;
-      enginePath.replace(QLatin1Char('/'), QLatin1Char('\\'));
-      site->AddEngineFile(path, dll, FOutline->Document(), itemPath + enginePath);
+      // What a reference names inside the document, wherever in its tree; nothing outside it.
+      const QString path = TServedSite::ResolveReference(siteFolder, reference);
+      if (!path.isEmpty()) site->AddEngineFile(path, dll, FOutline->Document(), ItemPathOf(path));
     }
   } else if (IsOneOf(extension, PictureExtensions)) {
-    site->AddBytes(name, bytes, TServedSite::MimeTypeOf(name));
-    site->AddBytes(QLatin1String(AlbumPageName), MakeAlbumPage(folder, file, name),
-                   "text/html; charset=utf-8");
-    shown = QLatin1String(AlbumPageName);
+    site->AddBytes(page, bytes, TServedSite::MimeTypeOf(name));
+    shown = siteFolder + QLatin1String(AlbumPageName);
+    site->AddBytes(shown, MakeAlbumPage(folder, file, name), "text/html; charset=utf-8");
+  } else if (extension == QLatin1String(".eml")) {
+    site->AddBytes(page, MessagePage(name, bytes), "text/html; charset=utf-8");
   } else {
-    AddPlainOrRaw(*site, name, bytes);
+    AddPlainOrRaw(*site, page, bytes);
   }
-  return ShowSite(site, shown, offline, silent);
+  return ShowSite(site, shown, offline, silent, fragment);
 }
 
-void TWebPageComposer::AddPlainOrRaw(TServedSite &site, const QString &name,
+void TWebPageComposer::AddPlainOrRaw(TServedSite &site, const QString &path,
                                      const QByteArray &bytes) {
   const bool wrap = !FOptions || FOptions->TextWebTemplate();
-  if (IsOneOf(LowerExtension(name), PlainTextExtensions)) {
+  if (IsOneOf(LowerExtension(path), PlainTextExtensions)) {
     if (wrap)
-      site.AddBytes(name, WrapPlainText(bytes), "text/html; charset=utf-8");
+      site.AddBytes(path, WrapPlainText(bytes), "text/html; charset=utf-8");
     else
-      site.AddBytes(name, DecodeEightBit(bytes).toUtf8(), "text/plain; charset=utf-8");
+      site.AddBytes(path, DecodeEightBit(bytes).toUtf8(), "text/plain; charset=utf-8");
     return;
   }
-  site.AddBytes(name, bytes, TServedSite::MimeTypeOf(name));
+  site.AddBytes(path, bytes, TServedSite::MimeTypeOf(path));
 }
 
 vsk_handle TWebPageComposer::ChoosePageFile(vsk_handle folder, const QString &itemPath,
@@ -289,15 +440,21 @@ vsk_handle TWebPageComposer::ChoosePageFile(vsk_handle folder, const QString &it
   MyTools::ShowProgress(int(entries.FileNames.size()) * 8, QStringLiteral("Selecting (Esc:Abort)"));
   const TVSK_DllWrapper *dll = FOutline->Engine();
   for (const char *extension : WebFileExtensions) {
-    for (const TFindEntries::TEntry &entry : entries.FileNames) {
-      if (MyTools::EscPressed()) return 0;
-      MyTools::StepProgress(1);
-      if (!IsPlainFileName(entry.Text) || LowerExtension(entry.Text) != QLatin1String(extension))
-        continue;
-      const vsk_handle file = dll->vsk_folder_getfile(folder, entry.Text.toUtf8().constData(), 0);
-      if (file != 0) {
-        name = entry.Text;
-        return file;
+    // A documentation set's start page comes first among the pages of its kind.
+    const QString start = QLatin1String("index") + QLatin1String(extension);
+    for (const bool startOnly : {true, false}) {
+      for (const TFindEntries::TEntry &entry : entries.FileNames) {
+        if (MyTools::EscPressed()) return 0;
+        if (!startOnly) MyTools::StepProgress(1);
+        if (!IsPlainFileName(entry.Text) || LowerExtension(entry.Text) != QLatin1String(extension))
+          continue;
+        if (startOnly && entry.Text.compare(start, Qt::CaseInsensitive) != 0) continue;
+        const vsk_handle file =
+            dll->vsk_folder_getfile(folder, entry.Text.toUtf8().constData(), 0);
+        if (file != 0) {
+          name = entry.Text;
+          return file;
+        }
       }
     }
   }
@@ -333,13 +490,15 @@ bool TWebPageComposer::OpenInBrowser(const QString &path, bool offline, bool sil
     FHost->SetTextPaneVisible(false);
     return true;
   }
-  return ShowDiskFile(QDir::cleanPath(local), offline, silent);
+  return ShowDiskFile(QDir::cleanPath(local), offline, silent, QString());
 }
 
-bool TWebPageComposer::ShowDiskFile(const QString &path, bool offline, bool silent) {
+bool TWebPageComposer::ShowDiskFile(const QString &path, bool offline, bool silent,
+                                    const QString &fragment) {
   auto site = std::make_shared<TServedSite>();
   const QFileInfo info(path);
   const QString name = info.fileName().isEmpty() ? QStringLiteral("page") : info.fileName();
+  site->SetDiskFolder(info.absolutePath());
   QByteArray bytes;
   qint64 size = 0;
   // Only a regular file is shown, never a folder: the page gets its own bytes and the files its
@@ -348,16 +507,9 @@ bool TWebPageComposer::ShowDiskFile(const QString &path, bool offline, bool sile
       info.isFile() ? TServedSite::ReadDiskFile(path, bytes, size) : TServedSite::TRead::Failed;
   if (read == TServedSite::TRead::TooLarge) {
     site->AddBytes(name, TooLargePage(name, size), "text/html; charset=utf-8");
-    return ShowSite(site, name, offline, silent);
+    return ShowSite(site, name, offline, silent, QString());
   }
-  if (read != TServedSite::TRead::Ok) {
-    QString link = QString::fromUtf8(HtmlEscaped(path.toUtf8()));
-    link.replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
-    QString html = MissingFileTemplate();
-    html.replace(QLatin1String("%FILELINK%"), link);
-    site->AddBytes(QStringLiteral("missing.html"), html.toUtf8(), "text/html; charset=utf-8");
-    return ShowSite(site, QStringLiteral("missing.html"), offline, silent);
-  }
+  if (read != TServedSite::TRead::Ok) return ShowMissingPage(path, offline, silent);
   const QString extension = LowerExtension(name);
   if (extension == QLatin1String(".htm") || extension == QLatin1String(".html")) {
     site->AddBytes(name, bytes, TServedSite::MimeTypeOf(name));
@@ -366,27 +518,109 @@ bool TWebPageComposer::ShowDiskFile(const QString &path, bool offline, bool sile
     const QString folder = info.absolutePath();
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath() + QLatin1Char('/');
     for (const QString &reference : references) {
-      const QString relative = TServedSite::ReferencePath(reference);
+      const QString relative = TServedSite::ResolveReference(QString(), reference);
       if (relative.isEmpty()) continue;
       // A link beside the page may not lead out of its folder.
       const QString target = QFileInfo(folder + QLatin1Char('/') + relative).canonicalFilePath();
       if (target.isEmpty() || !target.startsWith(canonicalFolder)) continue;
       site->AddDiskFile(relative, target);
     }
+  } else if (extension == QLatin1String(".eml")) {
+    site->AddBytes(name, MessagePage(name, bytes), "text/html; charset=utf-8");
   } else {
     AddPlainOrRaw(*site, name, bytes);
   }
-  return ShowSite(site, name, offline, silent);
+  return ShowSite(site, name, offline, silent, fragment);
 }
 
 bool TWebPageComposer::ShowSite(const std::shared_ptr<TServedSite> &site, const QString &path,
-                                bool offline, bool silent) {
+                                bool offline, bool silent, const QString &fragment) {
   TFrame_WebBrowser *pane = FHost ? FHost->BrowserPane() : nullptr;
   if (!pane) return false;
-  if (!pane->ShowSite(site, path, offline, silent)) return false;
+  pane->SetLinkFollower([this](const QUrl &url) { FollowLink(url); });
+  if (!pane->ShowSite(site, path, offline, silent, fragment)) return false;
+  FShownSite = site;
+  FShownPath = path;
   FHost->SetBrowserPaneVisible(true);
   FHost->SetTextPaneVisible(false);
   return true;
+}
+
+void TWebPageComposer::FollowLink(const QUrl &url) {
+  TFrame_WebBrowser *pane = FHost ? FHost->BrowserPane() : nullptr;
+  const std::shared_ptr<TServedSite> site = FShownSite;
+  if (!pane || !site) return;
+  const bool offline = pane->Offline();
+  const bool silent = pane->Silent();
+  if (url.scheme() != QLatin1String(WebContentScheme)) {
+    ShowOutsideNotice(url, offline, silent);
+    return;
+  }
+  // A page that is no longer shown has nothing to follow.
+  if (url.host() != site->Host()) return;
+  QString path = url.path(QUrl::FullyDecoded);
+  if (path.startsWith(QLatin1Char('/'))) path.remove(0, 1);
+  if (path == QLatin1String(OpenOutsideName) && site->OutsideAddress().isValid()) {
+    QDesktopServices::openUrl(site->OutsideAddress());
+    return;
+  }
+  const QString resolved = TServedSite::ResolveReference(QString(), path);
+  if (resolved.isEmpty()) return;
+  if (!site->DiskFolder().isEmpty()) {
+    // A file beside a page outside the document, never one a link there leads away to.
+    const QString folder = QFileInfo(site->DiskFolder()).canonicalFilePath() + QLatin1Char('/');
+    const QString target =
+        QFileInfo(site->DiskFolder() + QLatin1Char('/') + resolved).canonicalFilePath();
+    if (target.isEmpty() || !target.startsWith(folder))
+      ShowMissingPage(resolved, offline, silent);
+    else
+      ShowDiskFile(target, offline, silent, url.fragment());
+    return;
+  }
+  // A file of the document: its item is selected as a visit, and the file shown there.
+  const qsizetype slash = resolved.lastIndexOf(QLatin1Char('/'));
+  const QString folder = resolved.left(slash + 1);
+  const QString name = resolved.mid(slash + 1);
+  const QString itemPath = ItemPathOf(folder);
+  const TVSK_DllWrapper *dll = FOutline->Engine();
+  if (!dll || dll->vsk_get_file(FOutline->Document(), ItemPathOf(resolved).toUtf8().constData(),
+                                0) == 0) {
+    ShowMissingPage(resolved, offline, silent);
+    return;
+  }
+  if (!folder.isEmpty()) FHost->GotoItemPath(itemPath);
+  if (FShownSite && FShownPath.compare(resolved, Qt::CaseInsensitive) == 0 &&
+      url.fragment().isEmpty())
+    return;
+  ShowItemFile(itemPath, name, url.fragment());
+}
+
+bool TWebPageComposer::ShowMissingPage(const QString &named, bool offline, bool silent) {
+  auto site = std::make_shared<TServedSite>();
+  QString link = QString::fromUtf8(HtmlEscaped(named.toUtf8()));
+  link.replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
+  QString html = MissingFileTemplate();
+  html.replace(QLatin1String("%FILELINK%"), link);
+  site->AddBytes(QStringLiteral("missing.html"), html.toUtf8(), "text/html; charset=utf-8");
+  return ShowSite(site, QStringLiteral("missing.html"), offline, silent, QString());
+}
+
+void TWebPageComposer::ShowOutsideNotice(const QUrl &address, bool offline, bool silent) {
+  auto site = std::make_shared<TServedSite>();
+  site->SetOutsideAddress(address);
+  const QString shown = QString::fromUtf8(HtmlEscaped(address.toDisplayString().toUtf8()));
+  const QString reason =
+      offline ? QStringLiteral("Pages of documents stay offline (View &gt; Options, "
+                               "\"Browse offline\"), so this address is not opened here:")
+              : QStringLiteral("This address is not opened in the viewer:");
+  const QString html =
+      QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><font face='Verdana' "
+                     "size='2'>%1<br><b>%2</b><p><a href=\"%3\">Open it in the desktop's web "
+                     "browser</a><p>Press the 'Text' tool button to return ...</font></body>"
+                     "</html>")
+          .arg(reason, shown, QLatin1String(OpenOutsideName));
+  site->AddBytes(QStringLiteral("outside.html"), html.toUtf8(), "text/html; charset=utf-8");
+  ShowSite(site, QStringLiteral("outside.html"), offline, silent, QString());
 }
 
 QByteArray TWebPageComposer::WrapPlainText(const QByteArray &bytes) {
@@ -406,6 +640,33 @@ QByteArray TWebPageComposer::WrapPlainText(const QByteArray &bytes) {
   QByteArray html = PlainTextTemplate().toUtf8();
   html.replace("%PLAINTEXT%", text);
   return html;
+}
+
+QByteArray TWebPageComposer::MessagePage(const QString &name, const QByteArray &message) {
+  const TMessagePart top = SplitMessage(message);
+  QString text;
+  if (FindMessagePart(top, "text/html", text, 0)) return text.toUtf8();
+  auto escaped = [](const QString &value) { return Utf8Text(HtmlEscaped(value.toUtf8())); };
+  if (FindMessagePart(top, "text/plain", text, 0)) {
+    QString head;
+    const char *const shownHeaders[][2] = {
+        {"from", "From"}, {"to", "To"}, {"date", "Date"}, {"subject", "Subject"}};
+    for (const auto &header : shownHeaders) {
+      const QByteArray value = top.Headers.value(header[0]);
+      if (!value.isEmpty())
+        head += QStringLiteral("<b>%1:</b> %2<br>")
+                    .arg(QLatin1String(header[1]), escaped(QString::fromUtf8(value)));
+    }
+    const QByteArray page = WrapPlainText(text.toUtf8());
+    return QByteArray("<div style=\"font-family: Verdana, sans-serif; font-size: small\">") +
+           head.toUtf8() + "</div><hr>" + page;
+  }
+  return QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><font face='Verdana' "
+                        "size='2'><b>%1</b> is an e-mail message without a text the viewer can "
+                        "show.<p>To read it, open it with \"Open with the default program\" in the "
+                        "attachment pane.</font></body></html>")
+      .arg(escaped(name))
+      .toUtf8();
 }
 
 QByteArray TWebPageComposer::TooLargePage(const QString &name, qint64 size) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <memory>
 
 #include "vsk/vsk.h"
@@ -25,6 +26,8 @@ class TWebPageComposer {
   static constexpr const char *MakerWebSite = "https://arbora.holmvik.example/";
   static constexpr const char *MakerSupportAddress = "support@holmvik.example";
   static constexpr const char *AlbumPageName = "albumpage.html";
+  // The link of the outside-address notice that opens the address in the desktop's browser.
+  static constexpr const char *OpenOutsideName = "open-in-the-desktop-browser";
 
   // None of the pointers is owned; all outlive the composer.
   TWebPageComposer(TOutline *outline, __TViewerOptions *options, IWebPageHost *host);
@@ -34,8 +37,22 @@ class TWebPageComposer {
   // True when a page of the item at itemPath was handed to the browser pane.
   bool ComposeWebPage(const QString &itemPath);
   // The same for the item's file name, whatever its extension (an attachment shown in the
-  // browser), with the options' offline and silent settings.
-  bool ShowItemFile(const QString &itemPath, const QString &name);
+  // browser, a link followed), with the options' offline and silent settings, scrolled to the
+  // anchor fragment when given.
+  bool ShowItemFile(const QString &itemPath, const QString &name,
+                    const QString &fragment = QString());
+  // A link the user followed in a shown page: another file of the document (its item is
+  // selected as a visit, then the file shown there, at its anchor), a file beside a page from
+  // outside the document, or an address outside, which a page offline does not load (a notice
+  // says so and offers the desktop's browser).
+  void FollowLink(const QUrl &url);
+  // The path below the served site's root that mirrors the item at itemPath ("A/B/" for
+  // "\Organizer\data\A\B\"), and back.
+  static QString SiteFolderOf(const QString &itemPath);
+  static QString ItemPathOf(const QString &siteFolder);
+  // The page shown for an e-mail message (.eml): its HTML part, else its plain text part as
+  // text, else a note of what the file is.
+  static QByteArray MessagePage(const QString &name, const QByteArray &message);
   // Shows path (a local path, a file: address or a web address) in the browser pane, which then
   // replaces the text pane: a local file that does not exist (or is no regular file) gives the
   // missing-file page, a plain-text file its wrapped page. False when the pane could not start
@@ -71,14 +88,19 @@ class TWebPageComposer {
   // The page file of the item, or 0; name receives its stored name. Esc abandons the choice.
   vsk_handle ChoosePageFile(vsk_handle folder, const QString &itemPath, QString &name);
   bool ShowFile(const QString &itemPath, vsk_handle folder, vsk_handle file, const QString &name,
-                bool offline, bool silent);
-  bool ShowDiskFile(const QString &path, bool offline, bool silent);
+                bool offline, bool silent, const QString &fragment);
+  bool ShowDiskFile(const QString &path, bool offline, bool silent, const QString &fragment);
+  bool ShowMissingPage(const QString &named, bool offline, bool silent);
+  void ShowOutsideNotice(const QUrl &address, bool offline, bool silent);
   // A plain-text file as its page (or as text when the template is off), anything else as it is.
   void AddPlainOrRaw(TServedSite &site, const QString &name, const QByteArray &bytes);
   bool ShowSite(const std::shared_ptr<TServedSite> &site, const QString &path, bool offline,
-                bool silent);
+                bool silent, const QString &fragment);
 
   TOutline *FOutline;
   __TViewerOptions *FOptions;
   IWebPageHost *FHost;
+  // The site shown last and the path of its page.
+  std::shared_ptr<TServedSite> FShownSite;
+  QString FShownPath;
 };

@@ -80,6 +80,7 @@ void TWebBrowserControl::ReplacePage() {
   TWebPage *old = FPage;
   FPage = new TWebPage(FProfile, &FPolicy, this);
   FPage->SetSilent(FSilent);
+  FPage->SetLinkHandler([this](const QUrl &url) { return FLinkHandler && FLinkHandler(url); });
   FPageUsed = false;
   connect(FPage, &QWebEnginePage::linkHovered, this, [this](const QString &link) {
     if (FStatusText) FStatusText(link);
@@ -106,6 +107,8 @@ void TWebBrowserControl::SetSilent(bool silent) {
 }
 
 bool TWebBrowserControl::Silent() const { return FSilent; }
+
+void TWebBrowserControl::SetLinkHandler(TLinkHandler handler) { FLinkHandler = std::move(handler); }
 
 int TWebBrowserControl::DroppedDialogs() const { return FPage->SuppressedDialogs(); }
 

@@ -31,6 +31,7 @@ class TWebBrowserControl : public QWebEngineView, public IWebBrowserControl {
   bool Navigate(const QUrl &url) override;
   void SetContentSource(TContentSource source) override;
   int DroppedDialogs() const override;
+  void SetLinkHandler(TLinkHandler handler) override;
   QUrl Url() const override { return url(); }
   void SetStatusTextHandler(std::function<void(const QString &)> handler) override {
     FStatusText = std::move(handler);
@@ -52,6 +53,7 @@ class TWebBrowserControl : public QWebEngineView, public IWebBrowserControl {
   TWebRequestPolicy FPolicy;
   TWebContentSchemeHandler *FSchemeHandler = nullptr;
   bool FSilent = false;
+  TLinkHandler FLinkHandler;
   bool FPageUsed = false;
   QList<QPointer<TWebPage>> FRetiredPages;
   QWebEngineProfile *FProfile = nullptr;

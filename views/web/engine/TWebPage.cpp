@@ -31,6 +31,8 @@ bool TWebPage::DropDialog() {
 
 bool TWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) {
   if (url.scheme().compare(QLatin1String("javascript"), Qt::CaseInsensitive) == 0) return false;
+  if (isMainFrame && type == NavigationTypeLinkClicked && FLinkHandler && FLinkHandler(url))
+    return false;
   return FPolicy->Allows(url);
 }
 

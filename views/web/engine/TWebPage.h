@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWebEnginePage>
+#include <functional>
 
 class TWebRequestPolicy;
 
@@ -18,6 +19,8 @@ class TWebPage : public QWebEnginePage {
   static constexpr int MaxDialogs = 3;
 
   void SetSilent(bool silent) { FSilent = silent; }
+  // Asked first for each link the user follows in the main frame; true keeps the page.
+  void SetLinkHandler(std::function<bool(const QUrl &)> handler) { FLinkHandler = std::move(handler); }
   bool Silent() const { return FSilent; }
   // How many of the page's dialogs were dropped.
   int SuppressedDialogs() const { return FSuppressedDialogs; }
@@ -37,6 +40,7 @@ class TWebPage : public QWebEnginePage {
   bool DropDialog();
 
   const TWebRequestPolicy *FPolicy;
+  std::function<bool(const QUrl &)> FLinkHandler;
   int FShownDialogs = 0;
   bool FSilent = false;
   int FSuppressedDialogs = 0;

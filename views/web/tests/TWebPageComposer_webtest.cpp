@@ -35,7 +35,14 @@ class TPaneHost : public IWebPageHost {
  public:
   std::unique_ptr<TFrame_WebBrowser> Pane;
   __TViewerOptions *Options = nullptr;
+  TWebPageComposer *Composer = nullptr;
   QStringList Calls;
+  QStringList Visits;
+  // As the window does: the item's page is composed when it is selected.
+  bool GotoItemPath(const QString &path) override {
+    Visits << path;
+    return Composer && Composer->ComposeWebPage(path);
+  }
   TFrame_WebBrowser *BrowserPane() override {
     if (!Pane) {
       Pane = std::make_unique<TFrame_WebBrowser>(Options);
@@ -143,6 +150,30 @@ class TWebPageComposerTest : public QObject {
                            "<html><body><img src=\"images/next.png\"><img src=\"img%20a.png\">"
                            "</body></html>");
     ok = ok && doc.AddFile("Manual\\images", "next.png", Picture("PNG"));
+    ok = ok && doc.AddFile("Manual", "FAQ.html", "<html><body>faq</body></html>");
+    ok = ok && doc.AddFile("Manual", "style.css", "body { color: #123456 }");
+    ok = ok && doc.AddFile("Manual\\chapter", "page2.html",
+                           "<html><head><link rel=stylesheet href=\"../style.css\"></head><body>"
+                           "<a id=up href=\"../index.html\">up</a><p style=\"height:3000px\">x</p>"
+                           "<h2 id=\"part\">part</h2></body></html>");
+    ok = ok && doc.AddFile("Manual\\chapter", "notes.txt", "plain notes");
+    ok = ok && doc.AddFile("Links", "index.html",
+                           "<html><body><a id=page href=\"../Manual/chapter/page2.html#part\">p</a>"
+                           "<a id=text href=\"../Manual/chapter/notes.txt\">t</a>"
+                           "<a id=web href=\"https://example.org/\">w</a>"
+                           "<a id=gone href=\"../Manual/none.html\">g</a>"
+                           "<a id=out href=\"../../x.html\">o</a></body></html>");
+    ok = ok && doc.AddFile("Mail", "message.eml",
+                           "From: Ann <ann@example.org>\r\nSubject: Hello\r\nMIME-Version: 1.0\r\n"
+                           "Content-Type: multipart/alternative; boundary=\"b1\"\r\n\r\n"
+                           "--b1\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nplain body\r\n"
+                           "--b1\r\nContent-Type: text/html; charset=iso-8859-1\r\n"
+                           "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+                           "<html><body><p>html caf=E9 body</p></body></html>\r\n--b1--\r\n");
+    ok = ok && doc.AddFile("PlainMail", "note.eml",
+                           "From: Bob\r\nSubject: Plain\r\nContent-Type: text/plain\r\n"
+                           "Content-Transfer-Encoding: base64\r\n\r\n" +
+                               QByteArray("just <text>").toBase64() + "\r\n");
     ok = ok && doc.AddFile("Manual", "img a.png", Picture("PNG"));
     ok = ok && doc.AddFile("Alerts", "loop.html",
                            "<html><head><title>loading</title></head><body><script>"
@@ -216,8 +247,8 @@ class TWebPageComposerTest : public QObject {
     return value;
   }
 
-  // The path of the address shown, below its site.
-  QString Shown() const { return QUrl(Host->Pane->LocationURL()).path().mid(1); }
+  // The file name of the address shown.
+  QString Shown() const { return QUrl(Host->Pane->LocationURL()).fileName(); }
   bool ShownFromMemory() const {
     return QUrl(Host->Pane->LocationURL()).scheme() == QLatin1String(WebContentScheme);
   }
@@ -250,6 +281,7 @@ class TWebPageComposerTest : public QObject {
     Host = std::make_unique<TPaneHost>();
     Host->Options = Options.get();
     Composer = std::make_unique<TWebPageComposer>(Outline.get(), Options.get(), Host.get());
+    Host->Composer = Composer.get();
   }
 
   void cleanupTestCase() {
@@ -424,6 +456,65 @@ class TWebPageComposerTest : public QObject {
 
   // 8-bit text: UTF-8 where it is valid UTF-8, Windows-1252 elsewhere, with the template or
   // without it.
+  // The start page of a documentation set comes first among the item's pages.
+  void indexPageFirst() {
+    QVERIFY(Composer->ComposeWebPage(TTestDocument::ItemPath("Manual")));
+    QVERIFY(WaitLoaded());
+    QCOMPARE(Shown(), QString("index.html"));
+  }
+
+  // A page's address mirrors the document's tree: "../" reaches the item above, and a link to
+  // another page selects its item as a visit and shows that page at its anchor.
+  void linksFollowTheOutline() {
+    QVERIFY(Composer->ComposeWebPage(TTestDocument::ItemPath("Links")));
+    QVERIFY(WaitLoaded());
+    Host->Visits.clear();
+    Evaluate("document.getElementById('page').click()");
+    QTRY_COMPARE(Host->Visits, QStringList{TTestDocument::ItemPath("Manual\\chapter")});
+    QTRY_COMPARE(Shown(), QString("page2.html"));
+    QVERIFY(WaitLoaded() || Shown() == "page2.html");
+    QCOMPARE(QUrl(Host->Pane->LocationURL()).fragment(), QString("part"));
+    QTRY_VERIFY(Evaluate("window.scrollY").toInt() > 1000);
+    // The style sheet one item up.
+    QCOMPARE(Evaluate("getComputedStyle(document.body).color").toString(),
+             QString("rgb(18, 52, 86)"));
+    // A file of another item that is no page is shown as the browser shows an attachment.
+    QVERIFY(Composer->ComposeWebPage(TTestDocument::ItemPath("Links")));
+    QVERIFY(WaitLoaded());
+    Evaluate("document.getElementById('text').click()");
+    QTRY_COMPARE(PageText().trimmed(), QString("plain notes"));
+  }
+
+  void linksThatReachNothing_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("missing page") << "gone" << "Could not find the following file/folder:";
+    QTest::newRow("web address, offline") << "web" << "Pages of documents stay offline";
+  }
+  void linksThatReachNothing() {
+    QFETCH(QString, link);
+    QFETCH(QString, text);
+    QVERIFY(Composer->ComposeWebPage(TTestDocument::ItemPath("Links")));
+    QVERIFY(WaitLoaded());
+    Evaluate("document.getElementById('" + link + "').click()");
+    QTRY_VERIFY_WITH_TIMEOUT(PageText().contains(text), 20000);
+    QVERIFY(ShownFromMemory());
+  }
+
+  void messages_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("the HTML part, its character set read") << "Mail" << QString::fromUtf8("html caf\u00e9 body");
+    QTest::newRow("plain text, base64") << "PlainMail" << "just <text>";
+  }
+  void messages() {
+    QFETCH(QString, item);
+    QFETCH(QString, text);
+    QVERIFY(Composer->ComposeWebPage(TTestDocument::ItemPath(item)));
+    QVERIFY(WaitLoaded());
+    QVERIFY2(PageText().contains(text), qPrintable(PageText()));
+  }
+
   void eightBitText_data() {
     QTest::addColumn<bool>("wrapped");
     QTest::newRow("wrapped") << true;
@@ -599,29 +690,34 @@ class TWebPageComposerTest : public QObject {
     QCOMPARE(TWebPageComposer::CollectPageReferences(Dir->filePath("none.html"), list), 4);
   }
 
-  // What a reference may name below the page's folder.
-  void referencePath_data() {
+  // What a reference of a page in folder names inside the site, which mirrors the document.
+  void resolveReference_data() {
+    QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("reference");
     QTest::addColumn<QString>("path");
-    QTest::newRow("plain name") << "pic.gif" << "pic.gif";
-    QTest::newRow("below") << "images/next.png" << "images/next.png";
-    QTest::newRow("dot slash") << "./style.css" << "style.css";
-    QTest::newRow("encoded") << "my%20pic.png" << "my pic.png";
-    QTest::newRow("query and fragment") << "faq.html?x=1#top" << "faq.html";
-    QTest::newRow("up") << "../up.gif" << "";
-    QTest::newRow("up in the middle") << "a/../../b.gif" << "";
-    QTest::newRow("encoded up") << "%2e%2e/b.gif" << "";
-    QTest::newRow("absolute") << "/etc/passwd" << "";
-    QTest::newRow("address") << "http://example.org/a.png" << "";
-    QTest::newRow("file address") << "file:///etc/passwd" << "";
-    QTest::newRow("backslash") << "a\\b.gif" << "";
-    QTest::newRow("empty part") << "a//b.gif" << "";
-    QTest::newRow("fragment only") << "#top" << "";
+    QTest::newRow("plain name") << "Page/" << "pic.gif" << "Page/pic.gif";
+    QTest::newRow("below") << "Page/" << "images/next.png" << "Page/images/next.png";
+    QTest::newRow("dot slash") << "Page/" << "./style.css" << "Page/style.css";
+    QTest::newRow("encoded") << "Page/" << "my%20pic.png" << "Page/my pic.png";
+    QTest::newRow("query and fragment") << "" << "faq.html?x=1#top" << "faq.html";
+    QTest::newRow("up, across") << "A/B/" << "../css/site.css" << "A/css/site.css";
+    QTest::newRow("up to the root") << "A/" << "../up.gif" << "up.gif";
+    QTest::newRow("up past the root") << "A/" << "../../up.gif" << "";
+    QTest::newRow("up in the middle") << "A/" << "x/../../../b.gif" << "";
+    QTest::newRow("encoded up past the root") << "" << "%2e%2e/b.gif" << "";
+    QTest::newRow("absolute") << "A/" << "/etc/passwd" << "";
+    QTest::newRow("address") << "A/" << "http://example.org/a.png" << "";
+    QTest::newRow("file address") << "A/" << "file:///etc/passwd" << "";
+    QTest::newRow("backslash") << "A/" << "a\\b.gif" << "";
+    QTest::newRow("empty part") << "A/" << "a//b.gif" << "";
+    QTest::newRow("fragment only") << "A/" << "#top" << "";
+    QTest::newRow("a folder, not a file") << "A/" << "b/.." << "";
   }
-  void referencePath() {
+  void resolveReference() {
+    QFETCH(QString, folder);
     QFETCH(QString, reference);
     QFETCH(QString, path);
-    QCOMPARE(TServedSite::ReferencePath(reference), path);
+    QCOMPARE(TServedSite::ResolveReference(folder, reference), path);
   }
 
  public:
