@@ -685,7 +685,7 @@ void TMainForm::ApplyOptionsToPanes() {
 }
 
 void TMainForm::ApplyOutlineOptions() {
-  // Qt's tree draws no hierarchy lines, so "TreeLinesVisible" has nothing to switch here.
+  MyTreeView1->SetHierarchyLines(FOptions.TreeLinesVisible());
   FTreeTips = FOptions.TreeTipsVisible();
   const bool rowSelect = FOptions.TreeRowSelVisible();
   MyTreeView1->header()->setStretchLastSection(rowSelect);

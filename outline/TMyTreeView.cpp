@@ -3,6 +3,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 // Routes every change of the current index through the tree's Changing announcement. The view
 // moves the current index before it selects, so a selection that names anything other than the
@@ -94,4 +95,75 @@ void TMyTreeView::keyPressEvent(QKeyEvent *event) {
     event->accept();
   else
     QTreeWidget::keyPressEvent(event);
+}
+
+void TMyTreeView::SetHierarchyLines(bool visible) {
+  if (FHierarchyLines == visible) return;
+  FHierarchyLines = visible;
+  viewport()->update();
+}
+
+void TMyTreeView::drawBranches(QPainter *painter, const QRect &rect,
+                               const QModelIndex &index) const {
+  QTreeWidget::drawBranches(painter, rect, index);
+  if (FHierarchyLines) DrawHierarchyLines(painter, rect, index);
+}
+
+// The branch area of a row holds one column of the indentation's width for each level above
+// the node (and one for the node itself when the root is decorated), the node's own column
+// next to its caption. In the node's column a line comes down from the node above, turns
+// towards the caption and goes on down to the next sibling; in an ancestor's column a line
+// passes through while that ancestor has a sibling still to come. The expand indicator the
+// style drew stays clear.
+void TMyTreeView::DrawHierarchyLines(QPainter *painter, const QRect &rect,
+                                     const QModelIndex &index) const {
+  const int indent = indentation();
+  if (indent <= 0 || rect.width() < indent) return;
+  const bool reverse = isRightToLeft();
+  // Column k counts from the node's own column (0) towards the outermost ancestor.
+  auto column = [&](int k) {
+    return reverse ? QRect(rect.left() + k * indent, rect.top(), indent, rect.height())
+                   : QRect(rect.right() + 1 - (k + 1) * indent, rect.top(), indent, rect.height());
+  };
+  auto hasNextSibling = [this](const QModelIndex &node) {
+    return node.row() + 1 < model()->rowCount(node.parent());
+  };
+
+  const QColor text = palette().color(QPalette::Text);
+  const QColor base = palette().color(QPalette::Base);
+  QPen pen(QColor((text.red() + base.red()) / 2, (text.green() + base.green()) / 2,
+                  (text.blue() + base.blue()) / 2));
+  pen.setWidth(0);
+  pen.setDashPattern({1.0, 1.0});
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, false);
+  painter->setPen(pen);
+
+  const QRect own = column(0);
+  const int x = own.center().x();
+  const int y = own.center().y();
+  painter->save();
+  if (model()->hasChildren(index)) {
+    // Leave the expand indicator alone.
+    const int half = qMin(indent, rect.height()) * 3 / 8;
+    QRegion clip(rect);
+    clip -= QRect(x - half, y - half, 2 * half + 1, 2 * half + 1);
+    painter->setClipRegion(clip, Qt::IntersectClip);
+  }
+  const bool firstOfAll = !index.parent().isValid() && index.row() == 0;
+  if (!firstOfAll) painter->drawLine(x, own.top(), x, y);
+  if (hasNextSibling(index)) painter->drawLine(x, y, x, own.bottom());
+  painter->drawLine(x, y, reverse ? own.left() : own.right(), y);
+  painter->restore();
+
+  int k = 1;
+  for (QModelIndex ancestor = index.parent(); ancestor.isValid();
+       ancestor = ancestor.parent(), ++k) {
+    const QRect through = column(k);
+    if (!through.intersects(rect)) break;  // the undecorated root level has no column
+    if (hasNextSibling(ancestor))
+      painter->drawLine(through.center().x(), through.top(), through.center().x(),
+                        through.bottom());
+  }
+  painter->restore();
 }

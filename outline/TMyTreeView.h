@@ -4,6 +4,7 @@
 
 class QKeyEvent;
 class QMouseEvent;
+class QPainter;
 
 // The outline's tree control: a QTreeWidget that announces changes before they happen and lets
 // the listener refuse them. Every announcement is a direct signal whose bool argument starts
@@ -17,6 +18,9 @@ class TMyTreeView : public QTreeWidget {
   QTreeWidgetItem *NodeFromIndex(const QModelIndex &index) const { return itemFromIndex(index); }
   // Whether a caption is being edited.
   bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
+  // Dotted lines in the branch area that join each node to its parent and to its siblings.
+  void SetHierarchyLines(bool visible);
+  bool HierarchyLines() const { return FHierarchyLines; }
 
  signals:
   // Before the current node changes to node (null: to no node), from the mouse, the keyboard
@@ -35,11 +39,14 @@ class TMyTreeView : public QTreeWidget {
   void mousePressEvent(QMouseEvent *event) override;
   void mouseDoubleClickEvent(QMouseEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
+  void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
 
  private:
   friend class TVetoingSelectionModel;
   bool AllowChange(const QModelIndex &index);
   void OnExpanded(const QModelIndex &index);
+  void DrawHierarchyLines(QPainter *painter, const QRect &rect, const QModelIndex &index) const;
 
   bool FCollapsingRefused = false;
+  bool FHierarchyLines = false;
 };

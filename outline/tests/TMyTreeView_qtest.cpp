@@ -1,3 +1,4 @@
+#include <QImage>
 #include <QKeyEvent>
 #include <QtTest>
 
@@ -26,6 +27,35 @@ class TMyTreeViewTest : public QObject {
     Tree->setCurrentItem(First);
   }
   void cleanup() { delete Tree; }
+
+  // Hierarchy lines: in a row, the node's own column (next to its caption) and the column of
+  // each ancestor with a sibling still to come; nothing goes on below the last sibling.
+  void hierarchyLinesJoinNodesToParentsAndSiblings() {
+    Tree->expandAll();
+    QTreeWidgetItem *child = First->child(0);
+    // Pixels unlike the row's background in one column of the branch area (0 the leftmost),
+    // in the whole row or below its middle.
+    auto inked = [this](QTreeWidgetItem *item, int column, bool belowMiddle) {
+      const QImage image = Tree->viewport()->grab().toImage();
+      const QRect row = Tree->visualItemRect(item);
+      const int indent = Tree->indentation();
+      const QRgb background = image.pixel(image.width() - 1, row.center().y());
+      const int top = belowMiddle ? row.center().y() + 1 : row.top();
+      int count = 0;
+      for (int y = top; y <= row.bottom(); ++y)
+        for (int x = column * indent; x < (column + 1) * indent; ++x)
+          count += image.pixel(x, y) != background;
+      return count;
+    };
+    for (bool lines : {false, true}) {
+      Tree->SetHierarchyLines(lines);
+      QCOMPARE(Tree->HierarchyLines(), lines);
+      QCOMPARE(inked(child, 0, false) > 0, lines);  // "first" has "second" below it
+      QCOMPARE(inked(child, 1, false) > 0, lines);  // the child's own
+      QCOMPARE(inked(Second, 0, false) > 0, lines);
+      QCOMPARE(inked(Second, 0, true), 0);  // the last top-level node
+    }
+  }
 
   void refusedChangeKeepsCurrentAndSelection_data() {
     QTest::addColumn<QString>("how");
