@@ -105,19 +105,23 @@ TDlgBox_Options::TDlgBox_Options(__TViewerOptions *options, QWidget *parent)
   }
   static_cast<QVBoxLayout *>(general->layout())->addLayout(clearButtons);
 
+  using D = TDlgBox_Options;
   QWidget *outline = NewPage("TabSheet2", QStringLiteral("Outline"));
   AddPreview(outline, FOutline, "Panel_OutlinePreview", QStringLiteral("Outline Area Preview"),
-             "Btn_OutlineFont", QStringLiteral("Outline Font ..."), "Btn_OutlineBkColor",
-             &TDlgBox_Options::Btn_OutlineFontClick, &TDlgBox_Options::Btn_OutlineBkColorClick);
+             {"Btn_OutlineFont", QStringLiteral("Outline Font ..."), &D::Btn_OutlineFontClick,
+              "Btn_OutlineFontColor", &D::Btn_OutlineFontColorClick, "Btn_OutlineBkColor",
+              &D::Btn_OutlineBkColorClick});
   QWidget *text = NewPage("TabSheet3", QStringLiteral("Text"));
   AddPreview(text, FText, "Panel_TextPreview", QStringLiteral("Text Area Preview"),
-             "Btn_DefTextFont", QStringLiteral("Default Font ..."), "Btn_EditorBkColor",
-             &TDlgBox_Options::Btn_DefTextFontClick, &TDlgBox_Options::Btn_EditorBkColorClick);
+             {"Btn_DefTextFont", QStringLiteral("Default Font ..."), &D::Btn_DefTextFontClick,
+              "Btn_DefTextFontColor", &D::Btn_DefTextFontColorClick, "Btn_EditorBkColor",
+              &D::Btn_EditorBkColorClick});
   QWidget *attachment = NewPage("TabSheet4", QStringLiteral("Attachment"));
   AddPreview(attachment, FAttachment, "Panel_AttachmentPreview",
-             QStringLiteral("Attachment Area Preview"), "Btn_ListviewFont",
-             QStringLiteral("Attachment Font ..."), "Btn_AttachmentBkColor",
-             &TDlgBox_Options::Btn_ListviewFontClick, &TDlgBox_Options::Btn_AttachmentBkColorClick);
+             QStringLiteral("Attachment Area Preview"),
+             {"Btn_ListviewFont", QStringLiteral("Attachment Font ..."), &D::Btn_ListviewFontClick,
+              "Btn_ListviewFontColor", &D::Btn_ListviewFontColorClick, "Btn_AttachmentBkColor",
+              &D::Btn_AttachmentBkColorClick});
 
   OKBtn = new QPushButton(QStringLiteral("OK"), this);
   OKBtn->setObjectName(QStringLiteral("OKBtn"));
@@ -168,29 +172,29 @@ QWidget *TDlgBox_Options::NewPage(const char *name, const QString &title) {
 }
 
 void TDlgBox_Options::AddPreview(QWidget *page, TPreview &preview, const char *panelName,
-                                 const QString &caption, const char *fontName,
-                                 const QString &fontCaption, const char *colourName,
-                                 void (TDlgBox_Options::*fontClick)(),
-                                 void (TDlgBox_Options::*colourClick)()) {
+                                 const QString &caption, const TPreviewButtons &buttons) {
   preview.panel = new QLabel(caption, page);
   preview.panel->setObjectName(QLatin1String(panelName));
   preview.panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   preview.panel->setAlignment(Qt::AlignCenter);
   preview.panel->setAutoFillBackground(true);
   preview.panel->setMinimumSize(160, 56);
-  auto *font = new QPushButton(fontCaption, page);
-  font->setObjectName(QLatin1String(fontName));
-  font->setAutoDefault(false);
-  connect(font, &QPushButton::clicked, this, fontClick);
-  auto *colour = new QPushButton(QStringLiteral("Background ..."), page);
-  colour->setObjectName(QLatin1String(colourName));
-  colour->setAutoDefault(false);
-  connect(colour, &QPushButton::clicked, this, colourClick);
-
+  auto button = [this, page](const char *name, const QString &text,
+                             void (TDlgBox_Options::*click)()) {
+    auto *push = new QPushButton(text, page);
+    push->setObjectName(QLatin1String(name));
+    push->setAutoDefault(false);
+    connect(push, &QPushButton::clicked, this, click);
+    return push;
+  };
+  // The font's colour is chosen beside the font: the font dialog has no colour of its own.
   auto *grid = new QGridLayout;
-  grid->addWidget(preview.panel, 0, 0, 2, 1);
-  grid->addWidget(font, 0, 1);
-  grid->addWidget(colour, 1, 1);
+  grid->addWidget(preview.panel, 0, 0, 3, 1);
+  grid->addWidget(button(buttons.font, buttons.fontCaption, buttons.fontClick), 0, 1);
+  grid->addWidget(
+      button(buttons.fontColour, QStringLiteral("Font Colour ..."), buttons.fontColourClick), 1, 1);
+  grid->addWidget(
+      button(buttons.background, QStringLiteral("Background ..."), buttons.backgroundClick), 2, 1);
   grid->setColumnStretch(0, 1);
   static_cast<QVBoxLayout *>(page->layout())->addLayout(grid);
 }
@@ -246,8 +250,15 @@ QString TDlgBox_Options::EncodePreviewFont(const TPreview &preview) {
 void TDlgBox_Options::ChooseFont(TPreview &preview) {
   FontDialog1->setCurrentFont(preview.font);
   if (FontDialog1->exec() != QDialog::Accepted) return;
-  // The font dialog offers no colour: the preview keeps its own.
+  // The font dialog offers no colour: the preview keeps its own, set by "Font Colour ...".
   preview.font = FontDialog1->selectedFont();
+  ShowPreview(preview);
+}
+
+void TDlgBox_Options::ChooseFontColour(TPreview &preview) {
+  ColorDialog1->setCurrentColor(preview.fontColor);
+  if (ColorDialog1->exec() != QDialog::Accepted) return;
+  preview.fontColor = ColorDialog1->selectedColor();
   ShowPreview(preview);
 }
 
@@ -266,6 +277,15 @@ void TDlgBox_Options::Btn_DefTextFontClick() {
 }
 void TDlgBox_Options::Btn_ListviewFontClick() {
   ChooseFont(FAttachment);
+}
+void TDlgBox_Options::Btn_OutlineFontColorClick() {
+  ChooseFontColour(FOutline);
+}
+void TDlgBox_Options::Btn_DefTextFontColorClick() {
+  ChooseFontColour(FText);
+}
+void TDlgBox_Options::Btn_ListviewFontColorClick() {
+  ChooseFontColour(FAttachment);
 }
 void TDlgBox_Options::Btn_OutlineBkColorClick() {
   ChooseColour(FOutline);

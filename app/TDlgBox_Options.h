@@ -53,6 +53,9 @@ class TDlgBox_Options : public QDialog {
   void Btn_OutlineFontClick();
   void Btn_DefTextFontClick();
   void Btn_ListviewFontClick();
+  void Btn_OutlineFontColorClick();
+  void Btn_DefTextFontColorClick();
+  void Btn_ListviewFontColorClick();
   void Btn_OutlineBkColorClick();
   void Btn_EditorBkColorClick();
   void Btn_AttachmentBkColorClick();
@@ -70,10 +73,20 @@ class TDlgBox_Options : public QDialog {
   void FormCreate();
   void FormDestroy();
   QWidget *NewPage(const char *name, const QString &title);
+  // The buttons beside a preview panel: its font, the font's colour and the background.
+  struct TPreviewButtons {
+    const char *font;
+    QString fontCaption;
+    void (TDlgBox_Options::*fontClick)();
+    const char *fontColour;
+    void (TDlgBox_Options::*fontColourClick)();
+    const char *background;
+    void (TDlgBox_Options::*backgroundClick)();
+  };
   void AddPreview(QWidget *page, TPreview &preview, const char *panelName, const QString &caption,
-                  const char *fontName, const QString &fontCaption, const char *colourName,
-                  void (TDlgBox_Options::*fontClick)(), void (TDlgBox_Options::*colourClick)());
+                  const TPreviewButtons &buttons);
   void ChooseFont(TPreview &preview);
+  void ChooseFontColour(TPreview &preview);
   void ChooseColour(TPreview &preview);
   static void ShowPreview(const TPreview &preview);
   static void LoadPreview(TPreview &preview, const QString &description, const QString &defaultFace,

@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDialog>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -55,6 +57,24 @@ T *Child(QWidget *parent, const char *name) {
 // Answers the next modal dialog (the font or colour dialog) as the user would.
 void WhenModal(std::function<void()> answer) {
   QTimer::singleShot(0, [answer] { answer(); });
+}
+
+// Pixels of each leaf's branch area (the room left of its caption) that differ from the row's
+// background, in a rendering of the tree: a leaf has no expand indicator, so whatever is drawn
+// there is a hierarchy line.
+QList<int> LeafBranchPixels(TMyTreeView *tree) {
+  const QImage image = tree->viewport()->grab().toImage();
+  QList<int> counts;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    if ((*it)->childCount() > 0) continue;
+    const QRect caption = tree->visualItemRect(*it);
+    const QRgb background = image.pixel(image.width() - 1, caption.center().y());
+    int count = 0;
+    for (int y = caption.top(); y <= caption.bottom(); ++y)
+      for (int x = 0; x < caption.left(); ++x) count += image.pixel(x, y) != background;
+    counts << count;
+  }
+  return counts;
 }
 
 bool ConfigEmpty() {
@@ -164,37 +184,39 @@ class TDlgBox_OptionsTest : public QObject {
 
   void fontAndColourButtonsChangeThePreviews_data() {
     QTest::addColumn<QString>("fontButton");
+    QTest::addColumn<QString>("fontColourButton");
     QTest::addColumn<QString>("colourButton");
     QTest::addColumn<QString>("panel");
     QTest::addColumn<QString>("fontValue");
     QTest::addColumn<QString>("colourValue");
-    QTest::addColumn<QString>("colourInFont");
+    QTest::addColumn<QColor>("defaultFontColour");
     QTest::newRow("outline") << "Btn_OutlineFont"
+                             << "Btn_OutlineFontColor"
                              << "Btn_OutlineBkColor"
                              << "Panel_OutlinePreview"
                              << "OutlineFont"
-                             << "OutlineBkColor"
-                             << "0x000000";
+                             << "OutlineBkColor" << QColor(Qt::black);
     QTest::newRow("text") << "Btn_DefTextFont"
+                          << "Btn_DefTextFontColor"
                           << "Btn_EditorBkColor"
                           << "Panel_TextPreview"
                           << "TextDefFont"
-                          << "TextBkColor"
-                          << "0x008000";
+                          << "TextBkColor" << QColor(0, 0x80, 0);
     QTest::newRow("attachment") << "Btn_ListviewFont"
+                                << "Btn_ListviewFontColor"
                                 << "Btn_AttachmentBkColor"
                                 << "Panel_AttachmentPreview"
                                 << "AttachmentFont"
-                                << "AttachBkColor"
-                                << "0x000000";
+                                << "AttachBkColor" << QColor(Qt::black);
   }
   void fontAndColourButtonsChangeThePreviews() {
     QFETCH(QString, fontButton);
+    QFETCH(QString, fontColourButton);
     QFETCH(QString, colourButton);
     QFETCH(QString, panel);
     QFETCH(QString, fontValue);
     QFETCH(QString, colourValue);
-    QFETCH(QString, colourInFont);
+    QFETCH(QColor, defaultFontColour);
     __TViewerOptions options;
     TDlgBox_Options dialog(&options);
     auto *preview = dialog.findChild<QLabel *>(panel);
@@ -228,9 +250,32 @@ class TDlgBox_OptionsTest : public QObject {
     dialog.findChild<QPushButton *>(colourButton)->click();
     QCOMPARE(preview->palette().color(QPalette::Window), QColor(0x12, 0x34, 0x56));
 
+    // The font's colour: the colour dialog starts from the preview's, a cancel keeps it.
+    QCOMPARE(preview->palette().color(QPalette::WindowText), defaultFontColour);
+    WhenModal([&] {
+      QCOMPARE(dialog.ColorDialog1->currentColor(), defaultFontColour);
+      dialog.ColorDialog1->setCurrentColor(QColor(0xAB, 0xCD, 0xEF));
+      dialog.ColorDialog1->reject();
+    });
+    dialog.findChild<QPushButton *>(fontColourButton)->click();
+    QCOMPARE(preview->palette().color(QPalette::WindowText), defaultFontColour);
+    WhenModal([&] {
+      dialog.ColorDialog1->setCurrentColor(QColor(0xAB, 0xCD, 0xEF));
+      dialog.ColorDialog1->accept();
+    });
+    dialog.findChild<QPushButton *>(fontColourButton)->click();
+    QCOMPARE(preview->palette().color(QPalette::WindowText), QColor(0xAB, 0xCD, 0xEF));
+    QCOMPARE(preview->palette().color(QPalette::Window), QColor(0x12, 0x34, 0x56));
+
     dialog.OKBtn->click();
-    QCOMPARE(StoredText(fontValue), "DejaVu Serif,14," + colourInFont + ",Bold|Italic|");
-    QCOMPARE(StoredNumber(colourValue), 0x563412);  // 0x00BBGGRR
+    // Colours are stored as 0x00BBGGRR, the font's inside its description.
+    QCOMPARE(StoredText(fontValue), QString("DejaVu Serif,14,0xefcdab,Bold|Italic|"));
+    QCOMPARE(StoredNumber(colourValue), 0x563412);
+    // The next opening reads them back.
+    TDlgBox_Options again(&options);
+    auto *shown = again.findChild<QLabel *>(panel);
+    QCOMPARE(shown->palette().color(QPalette::WindowText), QColor(0xAB, 0xCD, 0xEF));
+    QCOMPARE(shown->font().family(), QString("DejaVu Serif"));
   }
 
   void cancelWritesNothing() {
@@ -355,8 +400,10 @@ class TDlgBox_OptionsTest : public QObject {
       QFont textFont(QStringLiteral("DejaVu Serif"));
       textFont.setPointSize(15);
       setFont("Btn_OutlineFont", outlineFont);
+      setColour("Btn_OutlineFontColor", QColor(0x80, 0x00, 0x40));
       setColour("Btn_OutlineBkColor", QColor(0xFF, 0xEE, 0xDD));
       setFont("Btn_DefTextFont", textFont);
+      setColour("Btn_DefTextFontColor", QColor(0xC0, 0x60, 0x00));
       setColour("Btn_EditorBkColor", QColor(0x11, 0x22, 0x33));
       dialog->findChild<QCheckBox *>("CheckBox_EditorWordWrap")->setChecked(false);
       dialog->OKBtn->click();
@@ -366,6 +413,7 @@ class TDlgBox_OptionsTest : public QObject {
     QCOMPARE(form.MyTreeView1->font().family(), QString("DejaVu Sans Mono"));
     QCOMPARE(form.MyTreeView1->font().pointSize(), 13);
     QCOMPARE(form.MyTreeView1->palette().color(QPalette::Base), QColor(0xFF, 0xEE, 0xDD));
+    QCOMPARE(form.MyTreeView1->palette().color(QPalette::Text), QColor(0x80, 0x00, 0x40));
     QCOMPARE(edit->palette().color(QPalette::Base), QColor(0x11, 0x22, 0x33));
     QCOMPARE(edit->lineWrapMode(), QTextEdit::NoWrap);
     // The selected item is shown afresh, in the new default font.
@@ -373,7 +421,43 @@ class TDlgBox_OptionsTest : public QObject {
              QString("\\Organizer\\data\\Second\\"));
     QCOMPARE(edit->document()->defaultFont().family(), QString("DejaVu Serif"));
     QCOMPARE(edit->document()->defaultFont().pointSize(), 15);
+    QCOMPARE(edit->palette().color(QPalette::Text), QColor(0xC0, 0x60, 0x00));
     QCOMPARE(edit->Text().trimmed(), QString("Plain note text"));
+  }
+
+  void hierarchyLinesFollowTheOption() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lines.olv");
+    QVERIFY(MakeDocument(path, {"Alpha", "Alpha\\Child", "Alpha\\Child\\Leaf", "Beta"}));
+    TMainForm::TSetup setup;
+    setup.engineFolder = QStringLiteral(OLV_BIN_DIR);
+    setup.listen = false;
+    TMainForm form(setup);
+    form.resize(700, 500);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.OpenDocument(path));
+    form.MyTreeView1->expandAll();
+    form.MyTreeView1->setCurrentItem(form.Outline()->FindNodeByPath("\\Organizer\\data\\Alpha\\"));
+    const QList<int> none{0, 0};  // "Leaf" and "Beta"
+    QCOMPARE(LeafBranchPixels(form.MyTreeView1), none);
+    for (bool lines : {true, false}) {
+      WhenModal([lines] {
+        auto *dialog = qobject_cast<TDlgBox_Options *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->findChild<QCheckBox *>("CheckBox_OutlineLines")->setChecked(lines);
+        dialog->OKBtn->click();
+      });
+      form.Menu_OptionsClick();
+      QCOMPARE(StoredFlag("TreeLinesVisible"), int(lines));
+      const QList<int> pixels = LeafBranchPixels(form.MyTreeView1);
+      QCOMPARE(pixels.size(), 2);
+      if (lines) {
+        for (int count : pixels) QVERIFY(count > 0);
+      } else {
+        QCOMPARE(pixels, none);
+      }
+    }
   }
 
   void cancelInTheMainWindowChangesNoPane() {
