@@ -1,13 +1,16 @@
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
-
+#include <algorithm>
 #include <memory>
 
 // The control's header needs its find dialog complete.
@@ -52,6 +55,29 @@ const QStringList StatisticNames{
     "Stream Size", "Outline Items", "Item Links",  "Current Node", "Node Icons",
     "",           "Database Engine", "Filename",  "Version",     "Copyright",
     "Contact"};
+
+// The paragraphs of one of our RTF texts as its writer meant them: the header and the bold
+// groups go, and every paragraph mark ends a paragraph, whatever follows it. Any other control
+// word stays in, so a text this reading does not cover fails the comparison rather than
+// passing it unread.
+QStringList IntendedParagraphs(QString rtf) {
+  rtf.remove(QRegularExpression(R"(^\{\\rtf1.*?\\fs\d+)"));
+  rtf.replace(QRegularExpression(R"(\{\\b ([^{}]*)\})"), QStringLiteral("\\1"));
+  rtf.replace(QRegularExpression(R"(\\par ?)"), QStringLiteral("\n"));
+  if (rtf.endsWith(QLatin1Char('}'))) rtf.chop(1);
+  QStringList paragraphs = rtf.split(QLatin1Char('\n'));
+  while (!paragraphs.isEmpty() && paragraphs.last().isEmpty()) paragraphs.removeLast();
+  return paragraphs;
+}
+
+// The paragraphs a rich-text control shows.
+QStringList ShownParagraphs(TRxRichEdit *edit) {
+  QStringList paragraphs;
+  for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next())
+    paragraphs << block.text();
+  while (!paragraphs.isEmpty() && paragraphs.last().isEmpty()) paragraphs.removeLast();
+  return paragraphs;
+}
 
 }  // namespace
 
@@ -170,6 +196,60 @@ class TDlgBox_AboutTest : public QObject {
     QCOMPARE(opened, (QStringList{"https://arbora.example/guide book/", "mailto:a b@arbora.example"}));
     // The texts take the default text font: Verdana, green.
     QCOMPARE(box.RxRichEdit1->currentCharFormat().foreground().color(), QColor(0, 0x80, 0));
+  }
+
+  // Every RTF text built into the viewer, as the About box shows it through our RTF reader.
+  void builtInTextsReadAsWritten_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("rtf");
+    QTest::addColumn<QStringList>("paragraphsThatBegin");
+    QTest::newRow("readme") << 2 << TDlgBox_About::ReadmeText()
+                            << QStringList{"Arbora Viewer", "Arbora Viewer shows Arbora outline",
+                                           "A short guide", "- Open a document",
+                                           "The user guide and news:"};
+    QTest::newRow("licence") << 3 << TDlgBox_About::LicenseText()
+                             << QStringList{"Licence", "Arbora Viewer is free to use",
+                                            "The program comes as it is",
+                                            "Copyright (c) 2026 The Arbora authors."};
+  }
+  void builtInTextsReadAsWritten() {
+    QFETCH(int, page);
+    QFETCH(QString, rtf);
+    QFETCH(QStringList, paragraphsThatBegin);
+    TDlgBox_About box(nullptr, TAboutFacts(), {});
+    TRxRichEdit *edit = page == 2 ? box.RxRichEdit1 : box.RxRichEdit2;
+    QVERIFY(box.PageControl1->widget(page)->isAncestorOf(edit));
+    const QStringList shown = ShownParagraphs(edit);
+    QCOMPARE(shown, IntendedParagraphs(rtf));
+    for (const QString &begin : paragraphsThatBegin) {
+      const bool found = std::any_of(shown.begin(), shown.end(),
+                                     [&](const QString &p) { return p.startsWith(begin); });
+      QVERIFY2(found, qPrintable(begin));
+    }
+    // Paragraphs are set apart by blank lines.
+    QVERIFY(shown.contains(QString()));
+  }
+
+  void databaseNamesAreShownWhole() {
+    auto form = NewForm();
+    QVERIFY(form->OpenDocument(FPackage));
+    TDlgBox_About box(form.get(), form->AboutFacts(), {});
+    box.PageControl1->setCurrentIndex(1);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QTreeWidget *list = box.ListView1;
+    QCOMPARE(list->topLevelItemCount(), 29);
+    const QFontMetrics metrics(list->font());
+    int longest = 0;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      longest = qMax(longest, metrics.horizontalAdvance(list->topLevelItem(i)->text(0)));
+    QVERIFY(longest >= metrics.horizontalAdvance("ViewerChecksum"));
+    // The name column holds its longest name with the cell's margins; the values keep room.
+    const int needed = static_cast<const QAbstractItemView *>(list)->sizeHintForColumn(0);
+    QVERIFY(needed > longest);
+    QVERIFY2(list->columnWidth(0) >= needed,
+             qPrintable(QString("%1 < %2").arg(list->columnWidth(0)).arg(needed)));
+    QVERIFY(list->columnWidth(1) > 0);
   }
 
   void visitWebSiteOpensOurAddress() {
