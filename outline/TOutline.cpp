@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include "IOutlineHost.h"
 #include "MsgBox.h"
 #include "PasswordCallback.h"
@@ -111,9 +113,20 @@ bool TOutline::IsPathStep(const QString &name) {
 }
 
 bool TOutline::OpenDocument(const QString &givenPath) {
-  // A folder or anything else that is not a file is refused before the open document is closed.
-  if (givenPath.isEmpty() || !QFileInfo(givenPath).isFile()) {
+  // A folder or anything else that is not a file is refused before the open document is closed,
+  // told from its status: a named pipe is never opened (that would wait for a writer).
+  struct stat status {};
+  if (givenPath.isEmpty() || ::stat(QFile::encodeName(givenPath).constData(), &status) != 0) {
     MyTools::MsgBox("File doesn't exist '" + givenPath + "'");
+    return false;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    const char *kind = S_ISDIR(status.st_mode)    ? "a folder"
+                       : S_ISFIFO(status.st_mode) ? "a named pipe"
+                       : S_ISSOCK(status.st_mode) ? "a socket"
+                                                  : "a device";
+    MyTools::MsgBox(QStringLiteral("'%1' is %2, not a document file.")
+                        .arg(givenPath, QLatin1String(kind)));
     return false;
   }
   // One spelling of a document's path everywhere (history, caption, other viewers' questions),

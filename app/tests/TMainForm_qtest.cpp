@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTreeWidget>
 #include <QtTest>
+#include <sys/stat.h>
 
 #include <memory>
 #include <stdexcept>
@@ -635,9 +636,17 @@ class TMainFormTest : public QObject {
     QVERIFY(form->OpenDocument(FDocument));
     boxes.ClearRecord();
     QVERIFY(!form->OpenDocument(FDir.path()));
-    QCOMPARE(boxes.Texts(), QStringList{"File doesn't exist '" + FDir.path() + "'"});
+    QCOMPARE(boxes.Texts(), QStringList{"'" + FDir.path() + "' is a folder, not a document file."});
     QCOMPARE(form->DocumentPath(), FDocument);
     QCOMPARE(form->MyTreeView1->topLevelItemCount(), 2);
+    // A named pipe is refused at once, without waiting for a writer.
+    const QString pipe = FDir.filePath("pipe.olv");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    boxes.ClearRecord();
+    QVERIFY(!form->OpenDocument(pipe));
+    QCOMPARE(boxes.Texts(), QStringList{"'" + pipe + "' is a named pipe, not a document file."});
+    QCOMPARE(form->DocumentPath(), FDocument);
+    QFile::remove(pipe);
   }
 
   void folderInTheHistoryIsNotOpened() {
@@ -648,7 +657,7 @@ class TMainFormTest : public QObject {
     auto form = NewForm();
     QCoreApplication::processEvents();
     QCOMPARE(form->DocumentPath(), QString());
-    QCOMPARE(boxes.Texts(), QStringList{"File doesn't exist '" + FDir.path() + "'"});
+    QCOMPARE(boxes.Texts(), QStringList{"'" + FDir.path() + "' is a folder, not a document file."});
   }
 
   // The text pane's keys do nothing without a document, and find nothing in an empty note.
