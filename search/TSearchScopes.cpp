@@ -91,12 +91,13 @@ bool MayMatch(const QByteArray &note, char key, bool caseSensitive) {
                                                !caseSensitive);
 }
 
-// Whether the stored file holds text, read without the engine's lock; cancel (may be null)
-// stops the scan at its next chunk. A damaged file (the engine refuses it) does not match.
-bool ScanUnlocked(const TVSK_DllWrapper *dll, vsk_handle file, const QByteArray &text,
+// Whether the stored file holds one of the text's forms, read without the engine's lock; cancel
+// (may be null) stops the scan at its next chunk. A damaged file (the engine refuses it) does
+// not match.
+bool ScanUnlocked(const TVSK_DllWrapper *dll, vsk_handle file, const QList<QByteArray> &forms,
                   bool caseSensitive, const std::atomic<bool> *cancel = nullptr) {
-  if (text.isEmpty() || (cancel && cancel->load())) return false;
-  TContentScan scan(text, caseSensitive);
+  if (forms.isEmpty() || forms.front().isEmpty() || (cancel && cancel->load())) return false;
+  TContentScan scan(forms, caseSensitive);
   if (cancel) {
     TAheadScan context{&scan, cancel};
     dll->vsk_file_readchunks_unlocked(file, &ScanChunkAhead, &context);
@@ -326,13 +327,13 @@ bool TSearchScopes::SearchFileNames(const QString &itemPath, __TFoundNode &hit) 
 }
 
 bool TSearchScopes::FileContentMatches(vsk_handle file) const {
-  const QByteArray text = FSettings->Text.toUtf8();
-  if (text.isEmpty()) return false;
+  if (FSettings->Text.isEmpty()) return false;
+  const QList<QByteArray> forms = TSearchText::ContentForms(FSettings->Text);
   if (FDll->Slot(TVSK_DllWrapper::e_vsk_file_readchunks_unlocked))
-    return ScanUnlocked(FDll, file, text, FSettings->CaseSensitive);
+    return ScanUnlocked(FDll, file, forms, FSettings->CaseSensitive);
   // Scanned as the engine hands the content over, never through a file; an engine without a
   // chunk reader finds nothing.
-  TContentScan scan(text, FSettings->CaseSensitive);
+  TContentScan scan(forms, FSettings->CaseSensitive);
   FDll->vsk_file_readchunks(file, &ScanChunk, &scan);
   return scan.Found();
 }
@@ -340,8 +341,10 @@ bool TSearchScopes::FileContentMatches(vsk_handle file) const {
 bool TSearchScopes::LinkedFileMatches(vsk_handle file) const {
   // The outside file is scanned where it lies.
   const QString target = TItemText::GetLinkTarget(FDll, file);
-  return !target.isEmpty() && QFileInfo(target).isFile() &&
-         MyTools::FindTextInFile(target, FSettings->Text.toUtf8(), FSettings->CaseSensitive) >= 0;
+  if (target.isEmpty() || !QFileInfo(target).isFile()) return false;
+  for (const QByteArray &form : TSearchText::ContentForms(FSettings->Text))
+    if (MyTools::FindTextInFile(target, form, FSettings->CaseSensitive) >= 0) return true;
+  return false;
 }
 
 void TSearchScopes::AddBodyMatch(const QString &itemPath, const QString &filePath, __TFoundNode &hit) {
@@ -464,7 +467,7 @@ void TSearchScopes::StartAhead(const QString &itemPath) {
       ListFiles(itemPath, ahead->Entries, true)) {
     ahead->Listed = true;
     if (FSettings->FileBody && ahead->Entries.FileNames.size() <= MaxAheadFiles) {
-      const QByteArray text = FSettings->Text.toUtf8();
+      const QList<QByteArray> forms = TSearchText::ContentForms(FSettings->Text);
       const bool caseSensitive = FSettings->CaseSensitive;
       for (const TFindEntries::TEntry &entry : ahead->Entries.FileNames) {
         TAheadFile file;
@@ -476,9 +479,9 @@ void TSearchScopes::StartAhead(const QString &itemPath) {
           auto matched = std::make_shared<std::promise<bool>>();
           file.Matched = matched->get_future();
           const vsk_handle handle = file.File;
-          FPool.start([dll, handle, text, caseSensitive, cancel, matched] {
+          FPool.start([dll, handle, forms, caseSensitive, cancel, matched] {
             try {
-              matched->set_value(ScanUnlocked(dll, handle, text, caseSensitive, cancel.get()));
+              matched->set_value(ScanUnlocked(dll, handle, forms, caseSensitive, cancel.get()));
             } catch (...) {
               matched->set_exception(std::current_exception());
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // The matching rules of every search scope: the search text as a contiguous substring, no word
@@ -15,23 +16,28 @@ class TSearchText {
   // The last occurrence that ends at or before limit, or -1.
   static int LastIndexOf(const QString &text, const QString &what, int limit, bool caseSensitive);
   static QString FoldAscii(const QString &text);
+  // The byte forms in which a file may hold text: its UTF-8 bytes and, when every character has
+  // one and they differ, its Windows-1252 bytes (files written on Windows).
+  static QList<QByteArray> ContentForms(const QString &text);
 };
 
-// Finds the search text's bytes in content handed over piece by piece (a file read chunk by
+// Finds any of the search text's byte forms in content handed over piece by piece (a file read chunk by
 // chunk): a match across the border of two pieces is found, because the last length - 1 bytes
 // of each piece are kept for the next one.
 class TContentScan {
  public:
   TContentScan(const QByteArray &text, bool caseSensitive);
+  TContentScan(const QList<QByteArray> &forms, bool caseSensitive);
 
   // False once the text was found (there is no need to read on).
   bool Feed(const char *data, size_t size);
   bool Found() const { return FFound; }
 
  private:
-  QByteArray FNeedle;
+  QList<QByteArray> FNeedles;
+  size_t FCarry = 0;  // the longest form's length - 1
   bool FCaseSensitive;
   bool FFound = false;
-  QByteArray FTail;    // the last length - 1 bytes seen
+  QByteArray FTail;    // the last FCarry bytes seen
   QByteArray FJoint;   // scratch for the bytes around a border
 };

@@ -198,6 +198,62 @@ class TSearchScopesTest : public QObject {
     }
   }
 
+  // File contents are bytes: a text is found in its UTF-8 form and in its Windows-1252 form,
+  // stored or linked, in the viewer's search and in olvtool find alike.
+  void eightBitFileContents_data() {
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<QStringList>("files");
+    const QStringList both{"utf8.txt", "ansi.txt"};
+    QTest::newRow("accented") << QString::fromUtf8("café") << false << both;
+    QTest::newRow("ASCII folds, é does not") << QString::fromUtf8("CAFé") << false << both;
+    QTest::newRow("with case") << QString::fromUtf8("CAFé") << true << QStringList();
+    QTest::newRow("capital É") << QString::fromUtf8("CAFÉ") << false << QStringList{"link.lnk"};
+    QTest::newRow("euro sign, 0x80") << QString::fromUtf8("5 €") << true << both;
+    QTest::newRow("no Windows-1252 form") << QString::fromUtf8("café ф") << false << QStringList{"utf8.txt"};
+  }
+  void eightBitFileContents() {
+    QFETCH(QString, what);
+    QFETCH(bool, caseSensitive);
+    QFETCH(QStringList, files);
+    const QString outside = Path("outside-ansi.txt");
+    {
+      QFile f(outside);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("CAF\xc9");
+    }
+    const QString path = Path("eightbit.olv");
+    if (!QFile::exists(path)) {
+      TTestDocument d(Dll, path);
+      d.AddItem("E", "E");
+      QVERIFY(d.AddFile("E", "utf8.txt", "un caf\xc3\xa9 \xd1\x84 pour 5 \xe2\x82\xac"));
+      QVERIFY(d.AddFile("E", "ansi.txt", "un caf\xe9 pour 5 \x80"));
+      QVERIFY(d.AddFile("E", "link.lnk", "URL=file://" + QFile::encodeName(outside) + "\r\n", 1));
+      QVERIFY(d.Finish());
+    }
+    Open(path);
+    TDocumentSearch search(&Dll, Doc);
+    QVERIFY(search.Load(false));
+    TSearchSettings s;
+    s.Text = what;
+    s.CaseSensitive = caseSensitive;
+    s.Outline = s.Notes = s.FileName = false;
+    search.Search(s);
+    QStringList found;
+    for (const __TFoundNode &hit : search.Hits())
+      for (const QString &file : hit.Files) found << file.section('\\', -1);
+    QCOMPARE(found, files);
+
+    QProcess tool;
+    QStringList args{"find", path, what, "--scopes", "body,linked", "--files"};
+    if (caseSensitive) args << "--case";
+    tool.start(QStringLiteral(OLV_BIN_DIR "/olvtool"), args);
+    QVERIFY(tool.waitForFinished(60000));
+    QString expected;
+    if (!files.isEmpty()) expected = "E\tbody\n  E/" + files.join("\n  E/") + "\n";
+    QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()), expected);
+  }
+
   // The border of the engine's 1 MiB chunks falls inside the text, in a zstd-packed file.
   void matchAcrossStoredChunks() {
     QByteArray content(2 * 1048576 + 100, 'x');
