@@ -120,7 +120,7 @@ class TSelfViewerStartTest : public QObject {
     run.start();
     QVERIFY(run.waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(OpenPathOf(run.processId()), FPackage, 30000);
-    QCOMPARE(TempFiles().size(), 1);  // the extracted engine, while the viewer runs
+    QCOMPARE(TempFiles().size(), 2);  // the extracted engine and web module, while it runs
     run.terminate();
     QVERIFY(run.waitForFinished(10000));
     for (const QString &name : TempFiles()) QFile::remove(MyTools::TempFolder() + name);
@@ -136,7 +136,7 @@ class TSelfViewerStartTest : public QObject {
     QVERIFY(TopLevelTitles(*form).contains("Welcome to Arbora Viewer"));
     const QString engine = QString::fromStdString(form->Engine()->Path());
     QVERIFY(engine.startsWith(MyTools::TempFolder()));
-    QCOMPARE(TempFiles().size(), 1);
+    QCOMPARE(TempFiles().size(), 2);  // the engine and the web module
     form.reset();
     QCOMPARE(TempFiles(), QStringList());
   }

@@ -56,9 +56,11 @@ QString ShowWebItem(TMainForm &form, const QString &name) {
   QTreeWidgetItem *node =
       form.Outline()->FindNodeByPath(QStringLiteral("\\Organizer\\data\\") + name + QLatin1Char('\\'));
   if (!node) return QStringLiteral("no item");
-  int state = 0;
-  const auto watch = [&state](const QUrl &url, bool ok) {
-    if (url.scheme() != QLatin1String("about")) state = ok ? 1 : 2;
+  // A navigation the pane replaces by the next one ends unfinished; the page counts as shown
+  // once one of its loads finishes.
+  bool loaded = false;
+  const auto watch = [&loaded](const QUrl &url, bool ok) {
+    if (ok && url.scheme() != QLatin1String("about")) loaded = true;
   };
   const auto control = [&form]() -> IWebBrowserControl * {
     return form.Frame_WebBrowser ? form.Frame_WebBrowser->CppWebBrowser1 : nullptr;
@@ -66,15 +68,18 @@ QString ShowWebItem(TMainForm &form, const QString &name) {
   if (control()) control()->SetLoadFinishedHandler(watch);
   form.MyTreeView1->setCurrentItem(node);
   if (!control()) {
-    // The pane is made for the first page; a browser that cannot be made leaves it empty.
-    if (!WaitFor([&] { return control() != nullptr || form.Frame_WebBrowser != nullptr; }, 30000) ||
-        !control())
-      return QStringLiteral("no browser");
+    // The pane and its browser are made for the first page; a browser that cannot be made
+    // leaves the pane empty.
+    if (!WaitFor([&] { return control() != nullptr; }, 30000)) return QStringLiteral("no browser");
+    // Its first page may be done before anyone listens: the item is shown once more.
     control()->SetLoadFinishedHandler(watch);
+    form.MyTreeView1->setCurrentItem(form.MyTreeView1->topLevelItem(0));  // a note
+    WaitFor([&] { return !form.Frame_WebBrowser->isVisible(); }, 30000);
+    form.MyTreeView1->setCurrentItem(node);
   }
-  WaitFor([&state] { return state != 0; }, 60000);
+  WaitFor([&loaded] { return loaded; }, 60000);
   control()->SetLoadFinishedHandler({});
-  return state == 1 ? QStringLiteral("loaded") : QStringLiteral("failed");
+  return loaded ? QStringLiteral("loaded") : QStringLiteral("failed");
 }
 
 void Report(TMainForm &form) {
