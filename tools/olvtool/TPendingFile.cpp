@@ -58,12 +58,12 @@ QByteArray DescriptorPath(int file) {
 }  // namespace
 
 TPendingFile::TPendingFile(const QString &target) : FTarget(target) {
+  // 64 random bits; whatever makes a file under this name makes it exclusively, so an
+  // unlikely clash fails instead of overwriting.
   const QFileInfo info(target);
-  do {
-    FPath = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-            QStringLiteral(".olvtool-%1").arg(QRandomGenerator::system()->generate(), 8, 16,
-                                               QLatin1Char('0'));
-  } while (QFileInfo::exists(FPath));
+  FPath = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+          QStringLiteral(".olvtool-%1").arg(QRandomGenerator::system()->generate64(), 16, 16,
+                                             QLatin1Char('0'));
   CopyName(GPendingPath, FPath);
 }
 
@@ -80,7 +80,8 @@ void TPendingFile::Fail(const QString &what, int error) {
 void TPendingFile::Create() {
   const QByteArray folder = QFile::encodeName(QFileInfo(FTarget).absolutePath());
   // Naming it at the end goes through /proc; without it the file is named from the start.
-  if (::access("/proc/self/fd", X_OK) == 0)
+  static const bool procMounted = ::access("/proc/self/fd", X_OK) == 0;
+  if (procMounted)
     FFile = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   FUnnamed = FFile >= 0;
   if (FFile < 0) {
@@ -111,6 +112,17 @@ void TPendingFile::Commit() {
   const QByteArray from = QFile::encodeName(FPath);
   const QByteArray to = QFile::encodeName(FTarget);
   if (FFile >= 0) {
+    // Complete, the file gets the target's name at once where that name is free.
+    if (FUnnamed && ::linkat(AT_FDCWD, DescriptorPath(FFile).constData(), AT_FDCWD,
+                             to.constData(), AT_SYMLINK_FOLLOW) == 0) {
+      FUnnamed = false;
+      FDone = true;
+      GPendingPath[0] = 0;
+      const int closed = ::close(FFile);
+      FFile = -1;
+      if (closed != 0) Fail(QStringLiteral("cannot write the file"), errno);
+      return;
+    }
     // A file cannot be linked over an existing one: it gets its pending name first, which the
     // signal handler knows, and is then renamed as any pending file.
     if (FUnnamed && ::linkat(AT_FDCWD, DescriptorPath(FFile).constData(), AT_FDCWD,
