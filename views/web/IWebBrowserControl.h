@@ -65,5 +65,5 @@ class IWebBrowserControlFactory {
   virtual IWebBrowserControl *CreateControl(QWidget *parent) = 0;
 };
 
-#define IWebBrowserControlFactory_iid "org.holmvik.olvview.IWebBrowserControlFactory/2"
+#define IWebBrowserControlFactory_iid "org.holmvik.olvview.IWebBrowserControlFactory/3"
 Q_DECLARE_INTERFACE(IWebBrowserControlFactory, IWebBrowserControlFactory_iid)
