@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <QTextDocument>
 #include <cstdio>
+#include <functional>
 
 #include "EMyLocaleException.h"
 #include "EOlvToolError.h"
@@ -149,7 +150,8 @@ int TDocumentCommands::Find(const TParsed &parsed) {
   QTreeWidgetItem *below = nullptr;
   if (!parsed.Below.isNull()) {
     below = search.FindNode(TToolEngine::ItemPathOf(parsed.Below));
-    if (!below) throw EOlvToolError(QStringLiteral("%1: no item %2").arg(engine.DocPath(), parsed.Below));
+    if (!below)
+      throw EOlvToolError(QStringLiteral("%1: no item '%2'").arg(engine.DocPath(), parsed.Below));
   }
   const QString root = TToolEngine::RootPath();
   auto shown = [&](QString path) {
@@ -163,6 +165,27 @@ int TDocumentCommands::Find(const TParsed &parsed) {
     if (!e.Message().isEmpty()) throw EOlvToolError(e.Message());
     engine.Fail(QStringLiteral("the search stopped at an item that cannot be opened"));
   }
+  // The walk passes over protected items it cannot open; each is told here, with what the user
+  // should do, and a wrong password fails the command.
+  bool wrongPassword = false;
+  const std::function<void(QTreeWidgetItem *)> tellShut = [&](QTreeWidgetItem *node) {
+    if (node != search.Root()) {
+      const QByteArray path = search.ItemPath(node).toUtf8();
+      if (engine.W().vsk_isfolder_protected(engine.Doc(), path.constData()) &&
+          !engine.W().vsk_isfolder_opened(engine.Doc(), path.constData()) &&
+          engine.W().vsk_get_folder(engine.Doc(), path.constData(), 0) == 0) {
+        bool wrong = false;
+        const QString advice = engine.PasswordAdvice(&wrong);
+        wrongPassword = wrongPassword || wrong;
+        PrintError(QStringLiteral("%1: '%2' was not searched: it is protected: %3")
+                       .arg(engine.DocPath(), shown(search.ItemPath(node)),
+                            advice.isEmpty() ? engine.LastError() : advice));
+        return;
+      }
+    }
+    for (int i = 0; i < node->childCount(); ++i) tellShut(node->child(i));
+  };
+  tellShut(below ? below : search.Root());
   const bool files = parsed.Flags.contains(QLatin1String("--files"));
   QString out;
   for (const __TFoundNode &hit : search.Hits()) {
@@ -179,7 +202,7 @@ int TDocumentCommands::Find(const TParsed &parsed) {
   if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
       std::fflush(stdout) != 0)
     throw EOlvToolError(QStringLiteral("cannot write to the standard output"));
-  return search.Hits().empty() ? KFailed : KDone;
+  return search.Hits().empty() || wrongPassword ? KFailed : KDone;
 }
 
 extern "C" __attribute__((visibility("default"))) int olvtool_document_command(

@@ -29,8 +29,8 @@ bool Enumerate(const TToolEngine &engine, const QString &path, TFindEntries *ent
                                      &TFindEntries::EntryCallback, 0, entries) != 0;
 }
 
-// Engine error ids of a wrong password and of none given.
-constexpr int32_t KWrongPassword = 10, KNoPassword = 11;
+// The engine's error id of a path that names nothing.
+constexpr int32_t KNotFound = 2;
 
 // Hands the stored bytes of file to write, chunk by chunk. What write throws stops the reading
 // and is thrown again once the engine has returned. False when the engine fails.
@@ -115,13 +115,21 @@ QString TDocumentInspector::EntryLine(bool isFolder, const QString &path, const 
                                       const QString &hint, int32_t attr) {
   const TVSK_DllWrapper &w = FEngine.W();
   const QByteArray enginePath = path.toUtf8();
-  const vsk_handle entry = isFolder ? w.vsk_get_folder(FEngine.Doc(), enginePath.constData(), 0)
-                                    : w.vsk_get_file(FEngine.Doc(), enginePath.constData(), 0);
+  // A protected item that is not open yet is shown from its parent's listing alone: its line
+  // needs no password, and the listing of the parent goes on without one.
+  const bool shut = isFolder && w.vsk_isfolder_protected(FEngine.Doc(), enginePath.constData()) &&
+                    !w.vsk_isfolder_opened(FEngine.Doc(), enginePath.constData());
+  const vsk_handle entry =
+      shut       ? 0
+      : isFolder ? w.vsk_get_folder(FEngine.Doc(), enginePath.constData(), 0)
+                 : w.vsk_get_file(FEngine.Doc(), enginePath.constData(), 0);
   QStringList fields;
   fields << (isFolder ? QStringLiteral("d") : QStringLiteral("f"))
          << QStringLiteral("0x%1").arg(uint32_t(attr), 0, 16);
   if (entry == 0) {
-    Warn(QStringLiteral("%1: %2: %3").arg(FEngine.DocPath(), path, FEngine.LastError()));
+    if (!shut)
+      Warn(QStringLiteral("%1: '%2': %3")
+               .arg(FEngine.DocPath(), TToolEngine::ShownPathOf(path), FEngine.LastError()));
     fields << QStringLiteral("-") << QStringLiteral("-") << QStringLiteral("-")
            << QStringLiteral("-") << QStringLiteral("-") << QStringLiteral("-")
            << QStringLiteral("-");
@@ -146,17 +154,15 @@ QString TDocumentInspector::EntryLine(bool isFolder, const QString &path, const 
     for (int32_t i = 0; i < count; ++i) extras << QString::number(w.vsk_entry_getextra(entry, i, -1));
     fields << (extras.isEmpty() ? QStringLiteral("-") : extras.join(QLatin1Char(',')));
   }
-  fields << Escape(name) << Escape(hint);
+  fields << Escape(name) << Escape(hint) + (shut ? QStringLiteral("  (protected)") : QString());
   return fields.join(QLatin1Char('\t'));
 }
 
 void TDocumentInspector::FailIfProtected(const QString &shown) const {
-  const int32_t id = FEngine.W()._error_getid();
-  if (id == KNoPassword)
-    throw EOlvToolError(QStringLiteral("%1: '%2' is protected: give its password with --password-file")
-                            .arg(FEngine.DocPath(), shown));
-  if (id == KWrongPassword)
-    throw EOlvToolError(QStringLiteral("%1: '%2' is protected: %3").arg(FEngine.DocPath(), shown, FEngine.LastError()));
+  const QString advice = FEngine.PasswordAdvice();
+  if (!advice.isEmpty())
+    throw EOlvToolError(
+        QStringLiteral("%1: '%2' is protected: %3").arg(FEngine.DocPath(), shown, advice));
 }
 
 void TDocumentInspector::List(const QString &path, bool withRemoved) {
@@ -250,7 +256,7 @@ void TDocumentInspector::TreeLevel(const QString &path, int depth) {
   const QByteArray enginePath = path.toUtf8();
   if (w.EnumFolders(FEngine.Doc(), enginePath.constData(), &entries, true, 0) < 0) {
     Warn(QStringLiteral("%1: cannot list '%2': %3")
-             .arg(FEngine.DocPath(), path, FEngine.LastError()));
+             .arg(FEngine.DocPath(), TToolEngine::ShownPathOf(path), FEngine.LastError()));
     return;
   }
   for (size_t i = 0; i < entries.FolderNames.size(); ++i) {
@@ -279,6 +285,8 @@ void TDocumentInspector::Cat(const QString &filePath) {
   const vsk_handle file = w.vsk_get_file(FEngine.Doc(), enginePath.constData(), 0);
   if (file == 0) {
     FailIfProtected(filePath);
+    if (FEngine.W()._error_getid() == KNotFound)
+      throw EOlvToolError(QStringLiteral("%1: no file '%2'").arg(FEngine.DocPath(), filePath));
     throw EOlvToolError(QStringLiteral("%1: no file '%2': %3")
                             .arg(FEngine.DocPath(), filePath,
                                  FEngine.LastError(QStringLiteral("not in the document"))));

@@ -36,6 +36,7 @@ void TPasswordSource::TSecret::Wipe() { WipeString(FText); }
 TPasswordSource::TPasswordSource(const QString &passwordFile) {
   if (!passwordFile.isEmpty()) {
     FFromFile = true;
+    FFileName = passwordFile;
     FLines = ReadLines(passwordFile);
   }
 }
@@ -58,18 +59,24 @@ const char *TPasswordSource::Answer(const char *text, const char *title, int32_t
   const QString key = QString::number(kind) + QLatin1Char('\n') + QString::fromUtf8(title);
   const int tried = FTries.value(key, 0);
   FTries.insert(key, tried + 1);
+  const auto refuse = [&]() -> const char * {
+    FLastRefusalFollowedAnswers = FGiven.value(key, 0) > 0;
+    return nullptr;
+  };
   if (FFromFile) {
-    if (tried >= int(FLines.size())) return nullptr;
+    if (tried >= int(FLines.size())) return refuse();
     FLast = TSecret(FLines[size_t(tried)]);
+    FGiven[key] += 1;
     return FLast.c_str();
   }
-  if (tried >= KTerminalTries) return nullptr;
+  if (tried >= KTerminalTries) return refuse();
   const QString prompt =
       kind == 1 ? QStringLiteral("Password of the document%1: ")
                       .arg(text && *text ? QStringLiteral(" (%1)").arg(QString::fromUtf8(text))
                                          : QString())
                 : QStringLiteral("Password of the item '%1': ").arg(QString::fromUtf8(title));
-  if (!AskTerminal(prompt, &FLast)) return nullptr;
+  if (!AskTerminal(prompt, &FLast)) return refuse();
+  FGiven[key] += 1;
   return FLast.c_str();
 }
 

@@ -40,6 +40,11 @@ class TPasswordSource {
   static const char *VSKCALL Callback(const char *text, const char *title, int32_t kind);
   // Makes this source answer the engine's requests until it is destroyed.
   void Use();
+  // Whether the request the source last refused had been answered before, so that what the
+  // engine reports as "no password given" was in truth a wrong one.
+  bool LastRefusalFollowedAnswers() const { return FLastRefusalFollowedAnswers; }
+  // Where answers come from, as a message names it: the password file, or empty for the terminal.
+  const QString &FileName() const { return FFileName; }
 
   // The password a build sets: the first line of the plan's file or, for Ask, typed twice on
   // the terminal. Throws EOlvToolError naming what for.
@@ -53,7 +58,10 @@ class TPasswordSource {
 
   bool FFromFile = false;
   std::vector<std::string> FLines;
-  QHash<QString, int> FTries;  // requests answered so far, by kind and title
+  QString FFileName;
+  QHash<QString, int> FTries;  // requests made so far, by kind and title
+  QHash<QString, int> FGiven;  // of those, the ones answered with a password
+  bool FLastRefusalFollowedAnswers = false;
   TSecret FLast;               // the answer the engine reads now
   static TPasswordSource *FCurrent;
 };
