@@ -1,5 +1,12 @@
 #include "TFoundListModel.h"
 
+QString TFoundListModel::ShownPath(const QString &itemPath) {
+  static const QString root = QStringLiteral("\\Organizer\\data\\");
+  QString path = itemPath.startsWith(root, Qt::CaseInsensitive) ? itemPath.mid(root.size()) : itemPath;
+  while (path.endsWith(QLatin1Char('\\'))) path.chop(1);
+  return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
 TFoundListModel::TFoundListModel(QObject *parent) : QAbstractTableModel(parent) {}
 TFoundListModel::~TFoundListModel() = default;
 
@@ -58,8 +65,11 @@ int TFoundListModel::columnCount(const QModelIndex &parent) const {
 }
 
 QVariant TFoundListModel::data(const QModelIndex &index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
+  if (!index.isValid() || index.row() >= rowCount()) return {};
   const TRow &r = FRows[static_cast<size_t>(index.row())];
+  // Titles repeat ("html" in many items): the hint tells the hits apart by the item's path.
+  if (role == Qt::ToolTipRole || role == Qt::StatusTipRole) return ShownPath(r.Node->FoundPath);
+  if (role != Qt::DisplayRole) return {};
   switch (index.column()) {
     case ColNo: return r.Number;
     case ColItem: return r.Caption;

@@ -41,6 +41,9 @@ class TFoundListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
+  // "A/B" for the item path "\Organizer\data\A\B\".
+  static QString ShownPath(const QString &itemPath);
+
   struct TRow {
     std::unique_ptr<__TFoundNode> Node;
     QString Number, Caption, LookFor, Accessible;
