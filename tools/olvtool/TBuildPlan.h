@@ -19,7 +19,8 @@ struct __TPlanPassword {
 };
 
 struct __TPlanFile {
-  enum TSource { Disk, Inline, Link };
+  // Markdown: DiskPath is a Markdown file, stored as the RTF it renders to (see TMarkdownRtf).
+  enum TSource { Disk, Inline, Link, Markdown };
   QString Name;
   QString Hint;
   TSource Source = Disk;
@@ -53,4 +54,10 @@ struct __TBuildPlan {
   int32_t PackMethod = VSK_PACK_ZSTD;
   int32_t PackLevel = 3;
   QString Source;                  // the manifest or folder, for messages
+  // Entries stored under another name than the tree's, kept in the document for the viewer.
+  struct TRename {
+    QString FolderPath;  // engine path of the folder holding the entry
+    QString Original, Stored;
+  };
+  QList<TRename> Renames;
 };

@@ -42,10 +42,11 @@ int TDocumentCommands::Build(const TParsed &parsed) {
   const bool fromManifest = !parsed.Manifest.isEmpty();
   const bool strict = parsed.Flags.contains(QLatin1String("--strict"));
   QStringList warnings;
+  const bool markdown = !parsed.Flags.contains(QLatin1String("--no-markdown"));
   __TBuildPlan plan = fromManifest ? TManifestReader::Read(parsed.Manifest)
                                    : TFolderTreeReader::Read(parsed.Positional.first(),
                                                              parsed.Positional.last(),
-                                                             strict ? nullptr : &warnings);
+                                                             strict ? nullptr : &warnings, markdown);
   for (const QString &warning : warnings) PrintError(QStringLiteral("warning: ") + warning);
   const QString out = parsed.Positional.last();
   if (!parsed.Pack.isEmpty()) {
@@ -67,7 +68,16 @@ int TDocumentCommands::Build(const TParsed &parsed) {
     plan.Password.Kind = __TPlanPassword::Ask;
   }
   TToolEngine engine;
-  TDocumentWriter(engine).Write(plan, out);
+  TDocumentWriter writer(engine);
+  writer.Write(plan, out);
+  // On a terminal the build ends with what it stored; in scripts it stays quiet.
+  if (isatty(STDERR_FILENO) == 1) {
+    const TDocumentWriter::TSummary &done = writer.Summary();
+    std::fprintf(stderr, "%s: %lld items, %lld files, %.1f MiB stored, %lld warnings\n",
+                 QFile::encodeName(out).constData(), static_cast<long long>(done.Items),
+                 static_cast<long long>(done.Files), double(done.Bytes) / (1024 * 1024),
+                 static_cast<long long>(warnings.size()));
+  }
   return KDone;
 }
 

@@ -7,8 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QBuffer>
+#include <QImage>
+#include <QUrl>
+
 #include "EOlvToolError.h"
 #include "TFolderTreeReader.h"
+#include "TMarkdownRtf.h"
 #include "TPendingFile.h"
 #include "TProgressLine.h"
 #include "TToolEngine.h"
@@ -53,6 +58,11 @@ void TDocumentWriter::Write(const __TBuildPlan &plan, const QString &outPath) {
       TPasswordSource::ForBuild(plan.Password, QStringLiteral("the document"));
   FItemPasswords.clear();
   CollectPasswords(plan.Items, TToolEngine::RootPath());
+
+  FSummary = {};
+  FItemOfDiskPath.clear();
+  FTreeRoot = QFileInfo(plan.Source).isDir() ? QFileInfo(plan.Source).absoluteFilePath() : QString();
+  MapMarkdownItems(plan.Items, TToolEngine::RootPath());
 
   int64_t totalFiles = 0, totalBytes = 0;
   CountFiles(plan.RootFiles, plan.Items, &totalFiles, &totalBytes);
@@ -105,6 +115,7 @@ void TDocumentWriter::WriteItem(const __TPlanItem &item, const QString &parentPa
   const TVSK_DllWrapper &w = FEngine.W();
   const QString path = parentPath + item.Name + QLatin1Char('\\');
   const QByteArray enginePath = path.toUtf8();
+  ++FSummary.Items;
   const vsk_handle folder = w.vsk_get_folder(FEngine.Doc(), enginePath.constData(), 1);
   if (folder == 0) Fail(item.Where, QStringLiteral("cannot make the item"));
   const QByteArray title = item.Title.toUtf8();
@@ -134,6 +145,9 @@ void TDocumentWriter::WriteFile(const __TPlanFile &file, const QString &folderPa
       throw EOlvToolError(file.Where + QStringLiteral(": ") + e.Message());
     }
     source = StageInline(text);
+  } else if (file.Source == __TPlanFile::Markdown) {
+    bytes = QFileInfo(file.DiskPath).size();
+    source = StageInline(RenderMarkdown(file));
   } else {
     bytes = QFileInfo(file.DiskPath).size();
   }
@@ -159,7 +173,76 @@ void TDocumentWriter::WriteFile(const __TPlanFile &file, const QString &folderPa
            file.Modified ? file.Modified : DiskTime(file, false), file.Where);
   if (file.Removed && w.vsk_mark_removed(FEngine.Doc(), enginePath.constData(), 1) <= 0)
     Fail(file.Where, QStringLiteral("cannot mark the file removed"));
+  ++FSummary.Files;
+  FSummary.Bytes += w.vsk_file_getsize(entry, VSK_SIZE_STORED);
   if (FProgress) FProgress->Step(bytes);
+}
+
+void TDocumentWriter::MapMarkdownItems(const QList<__TPlanItem> &items, const QString &parentPath) {
+  for (const __TPlanItem &item : items) {
+    const QString path = parentPath + item.Name + QLatin1Char('\\');
+    if (!item.Where.isEmpty() && QFileInfo(item.Where).isDir())
+      FItemOfDiskPath.insert(QDir::cleanPath(QFileInfo(item.Where).absoluteFilePath()), path);
+    for (const __TPlanFile &file : item.Files)
+      if (file.Source == __TPlanFile::Markdown)
+        FItemOfDiskPath.insert(QDir::cleanPath(file.DiskPath), path);
+    MapMarkdownItems(item.Items, path);
+  }
+}
+
+// A relative link to a Markdown file or folder of the tree becomes "olvitem:" and the engine
+// names of its item joined by "/" (percent-encoded), which the text pane follows in the outline;
+// every other destination stays as written.
+QString TDocumentWriter::NoteLinkTarget(const QString &markdownFile,
+                                        const QString &destination) const {
+  const QUrl url(destination);
+  if (destination.isEmpty() || destination.startsWith(QLatin1Char('#')) || !url.scheme().isEmpty() ||
+      destination.startsWith(QLatin1Char('/')))
+    return destination;
+  const qsizetype hash = destination.indexOf(QLatin1Char('#'));
+  const QString anchor = hash >= 0 ? destination.mid(hash) : QString();
+  const QString relative = QUrl::fromPercentEncoding(destination.left(hash).toUtf8());
+  const QString target =
+      QDir::cleanPath(QFileInfo(markdownFile).absolutePath() + QLatin1Char('/') + relative);
+  const auto found = FItemOfDiskPath.constFind(target);
+  if (found == FItemOfDiskPath.constEnd()) return destination;
+  QStringList names = found.value().mid(TToolEngine::RootPath().size()).split(
+      QLatin1Char('\\'), Qt::SkipEmptyParts);
+  for (QString &name : names) name = QString::fromLatin1(QUrl::toPercentEncoding(name, " "));
+  return QStringLiteral("olvitem:") + names.join(QLatin1Char('/')) + anchor;
+}
+
+QByteArray TDocumentWriter::RenderMarkdown(const __TPlanFile &file) {
+  QFile in(file.DiskPath);
+  if (!in.open(QIODevice::ReadOnly))
+    throw EOlvToolError(QStringLiteral("%1: cannot read the file: %2").arg(file.Where, in.errorString()));
+  const QByteArray markdown = in.readAll();
+  const QString folder = QFileInfo(file.DiskPath).absolutePath();
+  const auto linkTarget = [&](const QString &destination) {
+    return NoteLinkTarget(file.DiskPath, destination);
+  };
+  // Pictures of the tree are embedded as PNG or JPEG; other formats the toolkit reads are turned
+  // into PNG. A picture outside the tree, missing or unreadable, shows its alternative text.
+  const auto picture = [&](const QString &source, QByteArray &data, bool &jpeg) {
+    constexpr qint64 KMaxPictureBytes = 16 * 1024 * 1024;
+    if (source.isEmpty() || !QUrl(source).scheme().isEmpty() || FTreeRoot.isEmpty()) return false;
+    const QString path = QDir::cleanPath(folder + QLatin1Char('/') +
+                                         QUrl::fromPercentEncoding(source.section(QLatin1Char('#'), 0, 0).toUtf8()));
+    if (!path.startsWith(FTreeRoot + QLatin1Char('/'))) return false;
+    QFile picture(path);
+    if (picture.size() > KMaxPictureBytes || !picture.open(QIODevice::ReadOnly)) return false;
+    data = picture.readAll();
+    if (data.startsWith("\x89PNG\r\n\x1a\n")) return jpeg = false, true;
+    if (data.startsWith("\xff\xd8\xff")) return jpeg = true, true;
+    QImage image;
+    if (!image.loadFromData(data)) return false;
+    data.clear();
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    jpeg = false;
+    return image.save(&buffer, "PNG");
+  };
+  return TMarkdownRtf::Render(markdown, linkTarget, picture);
 }
 
 void TDocumentWriter::SetTimes(vsk_handle entry, const std::optional<vsk_time> &created,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -21,6 +22,12 @@ class TDocumentWriter {
   TDocumentWriter &operator=(const TDocumentWriter &) = delete;
   void Write(const __TBuildPlan &plan, const QString &outPath);
 
+  // What the last Write stored.
+  struct TSummary {
+    int64_t Items = 0, Files = 0, Bytes = 0;
+  };
+  const TSummary &Summary() const { return FSummary; }
+
   // The text of a linked file entry pointing at diskPath: its "URL=file://" and "FileInfo="
   // lines, with that file's attributes, times and size. Throws when the file cannot be read.
   static QByteArray LinkText(const QString &diskPath);
@@ -38,6 +45,9 @@ class TDocumentWriter {
                 const std::optional<vsk_time> &modified, const QString &where);
   void SetExtras(vsk_handle entry, const QList<int32_t> &extras, const QString &where);
   QString StageInline(const QByteArray &content);
+  void MapMarkdownItems(const QList<__TPlanItem> &items, const QString &parentPath);
+  QByteArray RenderMarkdown(const __TPlanFile &file);
+  QString NoteLinkTarget(const QString &markdownFile, const QString &destination) const;
   [[noreturn]] void Fail(const QString &where, const QString &what) const;
 
   TToolEngine &FEngine;
@@ -45,4 +55,9 @@ class TDocumentWriter {
   TProgressLine *FProgress = nullptr;
   std::vector<TItemPassword> FItemPasswords;
   std::unique_ptr<QTemporaryDir> FStaging;  // made on first need
+  // The items that Markdown files and folders of the tree became, by absolute disk path; links
+  // between Markdown notes lead to them.
+  QHash<QString, QString> FItemOfDiskPath;
+  QString FTreeRoot;  // absolute; pictures outside it are not embedded
+  TSummary FSummary;
 };

@@ -1,9 +1,13 @@
 #include "TFolderTreeReader.h"
 
 #include <QDir>
+#include <QFile>
+#include <algorithm>
 
 #include "EOlvToolError.h"
+#include "TMarkdownRtf.h"
 #include "TNameRules.h"
+#include "TRenamedFiles.h"
 
 namespace {
 
@@ -12,6 +16,18 @@ const QString KNoteName = QStringLiteral("_~_~_notes.rtf");
 bool IsNoteFile(const QString &name) {
   const QString folded = TNameRules::Fold(name);
   return folded == QLatin1String("note.rtf") || folded == QLatin1String("note.txt");
+}
+
+bool IsMarkdownFile(const QString &name) {
+  const QString folded = TNameRules::Fold(name);
+  return folded.endsWith(QLatin1String(".md")) || folded.endsWith(QLatin1String(".markdown"));
+}
+
+// A Markdown file that is its folder's note rather than an item of its own.
+bool IsMarkdownNote(const QString &name) {
+  const QString base = TNameRules::Fold(name).section(QLatin1Char('.'), 0, 0);
+  return IsMarkdownFile(name) && name.count(QLatin1Char('.')) == 1 &&
+         (base == QLatin1String("readme") || base == QLatin1String("index"));
 }
 
 // Files that mean something in the document's root folder: the link table and custom icons (a
@@ -34,11 +50,13 @@ vsk_time TFolderTreeReader::ToEngineTime(const QDateTime &local) {
                   uint16_t(t.time().second()), 0};
 }
 
-__TBuildPlan TFolderTreeReader::Read(const QString &folder, const QString &output, QStringList *warnings) {
+__TBuildPlan TFolderTreeReader::Read(const QString &folder, const QString &output,
+                                     QStringList *warnings, bool markdown) {
   const QFileInfo info(folder);
   if (!info.exists()) throw EOlvToolError(QStringLiteral("%1: no such folder").arg(folder));
   if (!info.isDir()) throw EOlvToolError(QStringLiteral("%1: not a folder").arg(folder));
   TFolderTreeReader reader;
+  reader.FMarkdown = markdown;
   if (!output.isEmpty()) reader.FOutput = QFileInfo(output).absoluteFilePath();
   __TBuildPlan plan;
   plan.Source = folder;
@@ -56,7 +74,7 @@ __TBuildPlan TFolderTreeReader::Read(const QString &folder, const QString &outpu
   for (__TPlanFile &file : topFiles) {
     if (BelongsToRoot(file.Name)) {
       plan.RootFiles.append(file);
-    } else if (!haveNote && IsNoteFile(file.Name)) {
+    } else if (!haveNote && (IsNoteFile(file.Name) || file.Name == KNoteName)) {
       haveNote = true;
       file.Name = KNoteName;
       top.Files.prepend(file);
@@ -66,6 +84,17 @@ __TBuildPlan TFolderTreeReader::Read(const QString &folder, const QString &outpu
   }
   if (!top.Files.isEmpty()) plan.Items.prepend(top);
   TNameRules::CheckPlan(plan, warnings);
+  if (!plan.Renames.isEmpty()) {
+    TRenamedFiles table;
+    for (const __TBuildPlan::TRename &rename : plan.Renames)
+      table.Add(rename.FolderPath, rename.Original, rename.Stored);
+    __TPlanFile file;
+    file.Name = QString::fromLatin1(TRenamedFiles::TableName);
+    file.Source = __TPlanFile::Inline;
+    file.Text = table.Text();
+    file.Where = folder;
+    plan.RootFiles.append(file);
+  }
   return plan;
 }
 
@@ -87,20 +116,39 @@ void TFolderTreeReader::ReadFolder(const QString &path, QList<__TPlanFile> &file
     return a.fileName() < b.fileName();
   });
 
+  // A folder's own note.rtf or note.txt comes before its README.md.
   bool haveNote = false;
+  for (const QFileInfo &entry : sorted)
+    if (!entry.isDir() && IsNoteFile(entry.fileName())) haveNote = !isRoot;
+  bool haveMarkdownNote = false;
   for (const QFileInfo &entry : sorted) {
     if (entry.isDir() || entry.absoluteFilePath() == FOutput) continue;
+    if (FMarkdown && IsMarkdownFile(entry.fileName())) {
+      if (!entry.isFile() || !entry.isReadable())
+        throw EOlvToolError(QStringLiteral("%1: cannot read the file").arg(entry.filePath()));
+      // The top folder's note is chosen by Read, which prefers its note.rtf or note.txt.
+      const bool rootHasNote =
+          isRoot && std::any_of(sorted.begin(), sorted.end(),
+                                [](const QFileInfo &e) { return IsNoteFile(e.fileName()); });
+      if (!haveNote && !haveMarkdownNote && !rootHasNote && IsMarkdownNote(entry.fileName())) {
+        haveMarkdownNote = true;
+        __TPlanFile note = FileOf(entry);
+        note.Source = __TPlanFile::Markdown;
+        note.Name = KNoteName;
+        files.prepend(note);
+      }
+      continue;
+    }
     if (!entry.exists() || !entry.isFile())
       throw EOlvToolError(QStringLiteral("%1: not a regular file").arg(entry.filePath()));
     if (!entry.isReadable())
       throw EOlvToolError(QStringLiteral("%1: cannot read the file").arg(entry.filePath()));
     __TPlanFile file = FileOf(entry);
     if (!isRoot && IsNoteFile(entry.fileName())) {
-      if (haveNote)
+      if (files.size() && files.first().Name == KNoteName && files.first().Source != __TPlanFile::Markdown)
         throw EOlvToolError(QStringLiteral("%1: the folder holds both note.rtf and note.txt; "
                                            "keep one of them")
                                 .arg(path));
-      haveNote = true;
       file.Name = KNoteName;
       files.prepend(file);
     } else {
@@ -108,6 +156,12 @@ void TFolderTreeReader::ReadFolder(const QString &path, QList<__TPlanFile> &file
     }
   }
   for (const QFileInfo &entry : sorted) {
+    if (FMarkdown && !entry.isDir() && IsMarkdownFile(entry.fileName()) &&
+        !(files.size() && files.first().Source == __TPlanFile::Markdown &&
+          files.first().DiskPath == entry.absoluteFilePath())) {
+      items.append(MarkdownItem(entry));
+      continue;
+    }
     if (!entry.isDir()) continue;
     __TPlanItem item;
     item.Name = entry.fileName();
@@ -131,4 +185,22 @@ __TPlanFile TFolderTreeReader::FileOf(const QFileInfo &info) const {
   file.Modified = ToEngineTime(info.lastModified());
   file.Created = ToEngineTime(info.birthTime().isValid() ? info.birthTime() : info.lastModified());
   return file;
+}
+
+__TPlanItem TFolderTreeReader::MarkdownItem(const QFileInfo &info) const {
+  __TPlanItem item;
+  item.Name = info.fileName();
+  item.Where = info.filePath();
+  item.Modified = ToEngineTime(info.lastModified());
+  item.Created = ToEngineTime(info.birthTime().isValid() ? info.birthTime() : info.lastModified());
+  QFile file(info.absoluteFilePath());
+  if (!file.open(QIODevice::ReadOnly))
+    throw EOlvToolError(QStringLiteral("%1: cannot read the file: %2").arg(info.filePath(), file.errorString()));
+  item.Title = TMarkdownRtf::FirstHeading(file.readAll());
+  if (item.Title.isEmpty()) item.Title = info.completeBaseName();
+  __TPlanFile note = FileOf(info);
+  note.Source = __TPlanFile::Markdown;
+  note.Name = KNoteName;
+  item.Files.append(note);
+  return item;
 }

@@ -31,7 +31,9 @@ namespace {
 // Names of one folder, checked as they are added.
 class TSiblings {
  public:
-  TSiblings(const QString &folder, QStringList *warnings) : FFolder(folder), FWarnings(warnings) {}
+  TSiblings(const QString &folder, const QString &enginePath, QStringList *warnings,
+            QList<__TBuildPlan::TRename> *renames)
+      : FFolder(folder), FEnginePath(enginePath), FWarnings(warnings), FRenames(renames) {}
   void Add(QString &name, const QString &where, bool isFile) {
     const QString problem = TNameRules::Problem(name);
     if (!problem.isEmpty()) throw EOlvToolError(where + QStringLiteral(": ") + problem);
@@ -49,6 +51,7 @@ class TSiblings {
       }
       FWarnings->append(QStringLiteral("%1: the name differs only in case from %2; stored as '%3'")
                             .arg(where, found.value().Where, renamed));
+      FRenames->append({FEnginePath, name, renamed});
       name = renamed;
     }
     FSeen.insert(TNameRules::Fold(name), {name, where});
@@ -58,19 +61,22 @@ class TSiblings {
   struct TSeen {
     QString Name, Where;
   };
-  QString FFolder;
+  QString FFolder, FEnginePath;
   QStringList *FWarnings;
+  QList<__TBuildPlan::TRename> *FRenames;
   QHash<QString, TSeen> FSeen;
 };
 
-void CheckFolder(const QString &folder, QList<__TPlanFile> &files, QList<__TPlanItem> &items,
-                 QStringList *warnings) {
-  TSiblings siblings(folder, warnings);
+void CheckFolder(const QString &folder, const QString &enginePath, QList<__TPlanFile> &files,
+                 QList<__TPlanItem> &items, QStringList *warnings,
+                 QList<__TBuildPlan::TRename> *renames) {
+  TSiblings siblings(folder, enginePath, warnings, renames);
   for (__TPlanFile &file : files) siblings.Add(file.Name, file.Where, true);
   for (__TPlanItem &item : items) siblings.Add(item.Name, item.Where, false);
   for (__TPlanItem &item : items)
     CheckFolder(QStringLiteral("the item '%1'").arg(item.Title.isEmpty() ? item.Name : item.Title),
-                item.Files, item.Items, warnings);
+                enginePath + item.Name + QLatin1Char('\\'), item.Files, item.Items, warnings,
+                renames);
 }
 
 }  // namespace
@@ -82,5 +88,6 @@ QString TNameRules::Numbered(const QString &name, int n, bool keepExtension) {
 }
 
 void TNameRules::CheckPlan(__TBuildPlan &plan, QStringList *warnings) {
-  CheckFolder(QStringLiteral("the top level"), plan.RootFiles, plan.Items, warnings);
+  CheckFolder(QStringLiteral("the top level"), QStringLiteral("\\Organizer\\data\\"),
+              plan.RootFiles, plan.Items, warnings, &plan.Renames);
 }

@@ -30,7 +30,8 @@ struct TCommand {
 };
 
 const TCommand KCommands[] = {
-    {"build", 2, 2, {"--manifest", "--pack", "--password-file", "--ask-password!", "--strict!"},
+    {"build", 2, 2, {"--manifest", "--pack", "--password-file", "--ask-password!", "--strict!",
+               "--no-markdown!"},
      "usage: olvtool build SRC_DIR OUT.olv\n"
      "       olvtool build --manifest FILE.json OUT.olv\n"
      "\n"
@@ -39,7 +40,12 @@ const TCommand KCommands[] = {
      "attachment. Of the files of SRC_DIR itself, __folder_linktable.txt and icon bitmaps such\n"
      "as 1A.bmp go to the document's root folder; the others go into a first item named after\n"
      "SRC_DIR. Of names in one folder that differ only in case (index.html, Index.html) the later\n"
-     "one is stored with a number (\"Index (2).html\") and a warning. From a manifest: everything a document can hold,\n"
+     "one is stored with a number (\"Index (2).html\") and a warning; the document records the\n"
+     "renaming, so that the viewer still finds the file by its own name. A Markdown file (.md,\n"
+     ".markdown) becomes an item whose note is the Markdown rendered, titled with its first\n"
+     "heading; a folder's README.md or index.md becomes the folder's note. On a terminal a\n"
+     "long build shows its progress and ends with a summary. From a manifest: everything a\n"
+     "document can hold,\n"
      "as described in tools/olvtool/MANIFEST.md. OUT.olv is written under a temporary name and\n"
      "appears only when complete; an existing OUT.olv is replaced.\n"
      "\n"
@@ -48,7 +54,8 @@ const TCommand KCommands[] = {
      "  --pack METHOD[:LEVEL]  default pack method (stored, deflate, zstd) and level\n"
      "  --password-file FILE   protect the document with the first line of FILE\n"
      "  --ask-password         protect the document with a password typed on the terminal\n"
-     "  --strict               refuse names that differ only in case instead of numbering them\n"},
+     "  --strict               refuse names that differ only in case instead of numbering them\n"
+     "  --no-markdown          store Markdown files as plain attachments\n"},
     {"ls", 1, 2, {"--password-file"},
      "usage: olvtool ls DOC [ITEMPATH]\n"
      "\n"

@@ -19,6 +19,8 @@ class ITextPaneHost {
   virtual bool OpenInBrowser(const QString &url, bool offline, bool silent) { return false; }
   // Hands an address (web, mail or file) to the desktop, which opens it with its handler.
   virtual void ShellOpen(const QString &address);
+  // Selects the item of an engine item path ("\\Organizer\\data\\A\\"); false when there is none.
+  virtual bool GotoItemPath(const QString &path) { return false; }
   virtual void SetTextPaneVisible(bool visible) {}
   virtual void SetBrowserPaneVisible(bool visible) {}
 };

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QShortcut>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -250,7 +251,23 @@ void TFrame_RTFViewer::RxRichEdit1TextNotFound() {
   MyTools::MsgBox(QStringLiteral("Text not found in the rest content!"));
 }
 
+// A note's link to another item of the document: "olvitem:" and the item's engine names,
+// percent-encoded and joined by "/", optionally followed by "#anchor" (which the pane ignores).
+QString TFrame_RTFViewer::ItemPathOfLink(const QString &link) {
+  if (!link.startsWith(QLatin1String("olvitem:"), Qt::CaseInsensitive)) return {};
+  const QString names = link.mid(8).section(QLatin1Char('#'), 0, 0);
+  QString path = QStringLiteral("\\Organizer\\data\\");
+  for (const QString &name : names.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+    path += QUrl::fromPercentEncoding(name.toUtf8()) + QLatin1Char('\\');
+  return path;
+}
+
 void TFrame_RTFViewer::RxRichEdit1URLClick(const QString &link) {
+  const QString itemPath = ItemPathOfLink(link);
+  if (!itemPath.isEmpty()) {
+    if (FHost) FHost->GotoItemPath(itemPath);
+    return;
+  }
   FClickedLink = link;
   if (FOptions && FOptions->URLActionMenu())
     PopMenu_URL->popup(QCursor::pos());

@@ -46,6 +46,8 @@ class TFrame_RTFViewer : public TViewerFrame {
   bool SelectRange(int start, int length);
 
   const QString &ClickedLink() const { return FClickedLink; }
+  // The engine item path a note's "olvitem:" link leads to, or an empty text for other links.
+  static QString ItemPathOfLink(const QString &link);
 
   // Handlers.
   void RxRichEdit1MouseDown(Qt::MouseButton button, const QPoint &at);
