@@ -63,6 +63,9 @@ TDlgBox_FindText::TDlgBox_FindText(__TViewerOptions *options, QWidget *parent)
   CBL_FindStr = Place(scale, new QComboBox(this), "CBL_FindStr", 88, 8, 217);
   CBL_FindStr->setEditable(true);
   CBL_FindStr->setInsertPolicy(QComboBox::NoInsert);
+  // What is typed is searched as typed: no completion from the history, which would also match
+  // a history entry of another case in place of the text.
+  CBL_FindStr->setCompleter(nullptr);
   CBL_FindStr->setMaxVisibleItems(16);
   Btn_Find = Place(scale, new QPushButton(QStringLiteral("&Find"), this), "Btn_Find", 320, 8, 75, 22);
   Btn_Find->setDefault(true);

@@ -207,15 +207,31 @@ class TFoundListAndDialogTest : public QObject {
     QVERIFY(!options.SearchFoundList());
   }
 
+  // Enter runs "&Find" with exactly what was typed: nothing is completed from the history, and
+  // an entry that differs only in case is kept beside the new one.
+  void dialogEnterRunsFind_data() {
+    QTest::addColumn<QString>("history");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("new text") << "" << "typed";
+    QTest::newRow("start of an entry") << "needle" << "ne";
+    QTest::newRow("entry in other case") << "fox" << "FOX";
+  }
   void dialogEnterRunsFind() {
+    QFETCH(QString, history);
+    QFETCH(QString, typed);
     __TViewerOptions options;
+    options.SetSearchHistory(0, history);
     TDlgBox_FindText dialog(&options);
     dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
     dialog.CBL_FindStr->setFocus();
-    dialog.CBL_FindStr->setEditText("typed");
+    dialog.CBL_FindStr->lineEdit()->clear();
+    QTest::keyClicks(dialog.CBL_FindStr->lineEdit(), typed);
     QTest::keyClick(dialog.CBL_FindStr->lineEdit(), Qt::Key_Return);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(options.SearchText(), QStringLiteral("typed"));
+    QCOMPARE(options.SearchText(), typed);
+    QCOMPARE(options.SearchHistory(1), history);
   }
 };
 
