@@ -25,6 +25,7 @@ class IAttachmentHost {
   virtual void ExportPageReferences(const QString &itemPath, const QString &pagePath) {}
   // Shows the selected item's file fileName in the text pane.
   virtual bool ShowItemFileAsText(const QString &fileName) { return false; }
-  // Hands a file on disk to the desktop, which opens it with its default program.
-  virtual void OpenWithDesktop(const QString &path);
+  // Hands a file on disk to the desktop, which opens it with its default program; false, and
+  // nothing started, when the desktop has no program set for the file's type.
+  virtual bool OpenWithDesktop(const QString &path);
 };

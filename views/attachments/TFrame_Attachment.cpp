@@ -384,6 +384,7 @@ void TFrame_Attachment::SelectRow(int row, bool select) {
 void TFrame_Attachment::Clear() {
   FModel->ClearRows();
   FStateImagesShown = false;
+  FListedPath.clear();
 }
 
 bool TFrame_Attachment::ListAttachments(const QString &itemPath) {
@@ -391,6 +392,7 @@ bool TFrame_Attachment::ListAttachments(const QString &itemPath) {
   const TVSK_DllWrapper *dll = Engine();
   QString path = itemPath;
   if (!path.endsWith(QLatin1Char('\\'))) path += QLatin1Char('\\');
+  FListedPath = path;
   const vsk_handle folder =
       dll && Document() != 0 ? dll->vsk_get_folder(Document(), path.toUtf8().constData(), 0) : 0;
   if (folder == 0) {
@@ -433,6 +435,13 @@ bool TFrame_Attachment::ListAttachments(const QString &itemPath) {
       }
     }
     FModel->AppendRows(rows);
+  }
+  // The dates and type names of this locale may be wider than these columns were made: they
+  // grow to what they hold (never shrink, so a width the user chose stays when wide enough).
+  for (const int column : {ColModify, ColCreate, ColType}) {
+    const int needed = static_cast<QAbstractItemView *>(ListView1)->sizeHintForColumn(column);
+    if (needed > ListView1->header()->sectionSize(column))
+      ListView1->header()->resizeSection(column, needed);
   }
   UpdateAttachmentStatus();
   MarkLinkedRows(path);
@@ -632,6 +641,10 @@ bool TFrame_Attachment::LocateAttachment(const QString &name) {
   const qsizetype slash =
       qMax(name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf(QLatin1Char('/')));
   const QString fileName = name.mid(slash + 1);
+  const QString itemPath = name.left(slash + 1);
+  if (MyTools::StartsWithAscii(itemPath, QString::fromLatin1(TOutline::RootPath)) &&
+      !MyTools::SameTextAscii(itemPath, FListedPath))
+    ListAttachments(itemPath);
   for (int row = 0; row < RowCount(); ++row) {
     if (!MyTools::SameTextAscii(Caption(row), fileName)) continue;
     const QModelIndex index = FModel->index(row, 0);
@@ -786,7 +799,13 @@ void TFrame_Attachment::Menu_OpenWithShellClick() {
     if (copied) QFile::remove(path);
     return;
   }
-  if (FHost) FHost->OpenWithDesktop(path);
+  if (!FHost || FHost->OpenWithDesktop(path)) return;
+  if (copied) QFile::remove(path);
+  if (MyTools::MsgBox(QStringLiteral("No program is set to open '%1'. Do you want to save it to a "
+                                     "folder with \"Export to ...\"?")
+                          .arg(Caption(FocusedRow())),
+                      MyTools::MsgBoxYesNo | MyTools::MsgBoxIconInformation) == MyTools::ButtonYes)
+    Menu_ExportToClick();
 }
 
 void TFrame_Attachment::Menu_OpenWithWebClick() {

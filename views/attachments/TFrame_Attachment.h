@@ -67,7 +67,9 @@ class TFrame_Attachment : public TViewerFrame {
   // The state glyphs are shown exactly when a row is a linked file entry.
   void MarkLinkedRows(const QString &itemPath);
   void UpdateAttachmentStatus();
-  // Selects, scrolls to and focuses the row of the file part of name; false when none.
+  // Selects, scrolls to and focuses the row of the file part of name; false when none. Given a
+  // file's engine path, the list is first filled with that file's item when it shows another
+  // (a hidden pane is not kept filled).
   bool LocateAttachment(const QString &name);
   void ApplyAttachmentOptions();
   // Empties the list.
@@ -187,6 +189,7 @@ class TFrame_Attachment : public TViewerFrame {
   int FViewStyle = ViewDetails;
   bool FStateImagesShown = false;
   QString FLastExportFolder;
+  QString FListedPath;  // the item path of the rows, with its final "\"; empty when none
   // Texts shared by the rows of a listing.
   AttachmentRules::TTimeTexts FTimeTexts;
   QHash<int32_t, QString> FPackNames;

@@ -1,8 +1,10 @@
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QStandardItem>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -38,6 +40,7 @@ class TRecordingHost : public IAttachmentHost {
   QStringList ShownAsText;
   int Toggles = 0;
   bool Browser = false;
+  bool HasProgram = true;  // whether the desktop has a program for what it is handed
   void SetAttachmentStatus(const QString &text) override { Status << text; }
   void ShowMenuHint(const QString &text) override { Hints << text; }
   void ToggleAttachmentArea() override { ++Toggles; }
@@ -50,7 +53,10 @@ class TRecordingHost : public IAttachmentHost {
     ShownAsText << fileName;
     return true;
   }
-  void OpenWithDesktop(const QString &path) override { Opened << path; }
+  bool OpenWithDesktop(const QString &path) override {
+    Opened << path;
+    return HasProgram;
+  }
 };
 
 // Every file now in the private temporary folders (on disk and in memory) and the folders below
@@ -308,6 +314,26 @@ class TFrameAttachmentTest : public QObject {
              MyTools::FileTypeName(QStringLiteral("x.txt")));
   }
 
+  // Dates and types are never cut at the column's edge, however wide the locale and the list's
+  // font make them.
+  void datesAndTypesFitTheirColumns() {
+    const QFont before = Pane->ListView1->font();
+    QFont large = before;
+    large.setPointSize(24);
+    Pane->ListView1->setFont(large);
+    const auto restore = qScopeGuard([&] { Pane->ListView1->setFont(before); });
+    Show("Linked");
+    for (const int column : {TFrame_Attachment::ColModify, TFrame_Attachment::ColCreate,
+                             TFrame_Attachment::ColType}) {
+      for (int row = 0; row < Pane->RowCount(); ++row) {
+        const QModelIndex index = Pane->ListView1->model()->index(row, column);
+        QVERIFY2(Pane->ListView1->sizeHintForIndex(index).width() <=
+                     Pane->ListView1->header()->sectionSize(column),
+                 qPrintable(Pane->CellText(row, column)));
+      }
+    }
+  }
+
   void stateGlyphsDiffer() {
     const QImage present = TFrame_Attachment::StateGlyph(0).toImage();
     const QImage missing = TFrame_Attachment::StateGlyph(1).toImage();
@@ -401,6 +427,7 @@ class TFrameAttachmentTest : public QObject {
     QTest::newRow("png to the browser") << "photo.png" << true << "browser";
     QTest::newRow("png without browser to the desktop") << "photo.png" << false << "desktop";
     QTest::newRow("pdf to the desktop") << "report.pdf" << true << "desktop";
+    QTest::newRow("pdf, the desktop has no program") << "report.pdf" << true << "no program";
   }
 
   void doubleClickByKind() {
@@ -411,10 +438,20 @@ class TFrameAttachmentTest : public QObject {
     Host->Browser = browser;
     Host->Browsed.clear();
     Host->ShownAsText.clear();
+    Host->HasProgram = outcome != "no program";
     Show("Open");
     SelectOnly({caption});
     Pane->ListView1DblClick();
     Host->Browser = false;
+    Host->HasProgram = true;
+    if (outcome == "no program") {
+      // Said, with "Export to ..." offered; the copy nobody opens is gone.
+      QCOMPARE(boxes.Count(), 1);
+      QVERIFY(boxes.Texts().first().startsWith("No program is set to open '" + caption + "'."));
+      QVERIFY(boxes.Texts().first().contains("Export to ..."));
+      QVERIFY(!QFileInfo::exists(MyTools::MemoryInstanceTempFolder() + caption));
+      return;
+    }
     QCOMPARE(boxes.Count(), 0);
     if (outcome == "text") QCOMPARE(Host->ShownAsText, QStringList{caption});
     if (outcome == "browser") QCOMPARE(Host->Browsed, QStringList{caption});
@@ -593,6 +630,19 @@ class TFrameAttachmentTest : public QObject {
     QCOMPARE(Pane->SelectedRows(), QList<int>{RowOf("report.pdf")});
     QCOMPARE(Pane->FocusedRow(), RowOf("report.pdf"));
     QVERIFY(!Pane->LocateAttachment("nothing.pdf"));
+    // A search hit names its files by engine path: a list emptied (as a hidden pane is) or
+    // showing another item lists the hit's item first.
+    const QString open = QString::fromUtf8(TTestDocument::ItemPath("Open"));
+    Pane->Clear();
+    QVERIFY(Pane->LocateAttachment(open + "readme.txt"));
+    QVERIFY(Pane->LocateAttachment(open + "PHOTO.png"));
+    QCOMPARE(Pane->RowCount(), 10);
+    QList<int> matched{RowOf("readme.txt"), RowOf("photo.png")};
+    std::sort(matched.begin(), matched.end());
+    QCOMPARE(Pane->SelectedRows(), matched);
+    Show("Sizes");
+    QVERIFY(Pane->LocateAttachment(open + "report.pdf"));
+    QVERIFY(Captions().contains("report.pdf"));
   }
 
   // Last: copies handed to other programs stay until the document closes, then go.
