@@ -2,6 +2,7 @@
 // right lines of a password file and fail cleanly without them.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "support/ToolRun.h"
@@ -62,7 +63,8 @@ TEST_F(Passwords, TheDocumentPasswordAloneLeavesTheItemShut) {
   EXPECT_TRUE(run.Out.isEmpty());
 }
 
-// An item that is there but shut says so, named as the user wrote it, never "no item".
+// An item that is there but shut says so, named as the user wrote it, never "no item"; the
+// document's line of the password file is offered to the item too, and is wrong there.
 TEST_F(Passwords, AProtectedItemIsToldAsProtected) {
   const QStringList commands[] = {
       {"ls", "--password-file", Path("doc.pw"), Doc(), "vault"},
@@ -73,10 +75,34 @@ TEST_F(Passwords, AProtectedItemIsToldAsProtected) {
     const TToolRun run = RunTool(command);
     EXPECT_EQ(run.ExitCode, 1) << command.join(' ').toStdString();
     const QString shown = command.at(0) == "cat" ? "vault/secret.txt" : "vault";
-    EXPECT_TRUE(run.Err.contains(Doc() + ": '" + shown + "' is protected: give its password with --password-file"))
+    EXPECT_TRUE(run.Err.contains(Doc() + ": '" + shown + "' is protected: the password given in " +
+                                 Path("doc.pw") + " is wrong"))
         << run.Err.toStdString();
     EXPECT_FALSE(run.Err.contains("no item")) << run.Err.toStdString();
     EXPECT_FALSE(run.Err.contains("\\Organizer")) << run.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("exported")));
+  }
+}
+
+// The document's own password: a missing one says how to give it, a wrong one that it is wrong.
+TEST_F(Passwords, TheDocumentsPasswordMissingOrWrong) {
+  WriteAll(Path("wrong.pw"), "not the key\n");
+  const struct {
+    QStringList Options;
+    QString Expected;
+  } cases[] = {
+      {{}, "give its password with --password-file"},
+      {{"--password-file", Path("wrong.pw")}, "the password given in " + Path("wrong.pw") + " is wrong"},
+  };
+  for (const auto &c : cases) {
+    for (const char *command : {"info", "ls", "tree"}) {
+      const TToolRun run = RunTool(QStringList{command} + c.Options + QStringList{Doc()});
+      EXPECT_EQ(run.ExitCode, 1) << command;
+      EXPECT_EQ(run.Err, "olvtool: " + Doc() + ": cannot open the document: it is protected: " +
+                             c.Expected + "\n")
+          << command;
+      EXPECT_TRUE(run.Out.isEmpty()) << command;
+    }
   }
 }
 
