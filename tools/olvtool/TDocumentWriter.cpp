@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <QBuffer>
+#include <thread>
 #include <QImage>
 #include <QUrl>
 
@@ -61,6 +62,9 @@ void TDocumentWriter::Write(const __TBuildPlan &plan, const QString &outPath) {
 
   FSummary = {};
   FItemOfDiskPath.clear();
+  FRendering.clear();
+  FMarkdownFiles.clear();
+  FNextToRender = 0;
   FTreeRoot = QFileInfo(plan.Source).isDir() ? QFileInfo(plan.Source).absoluteFilePath() : QString();
   MapMarkdownItems(plan.Items, TToolEngine::RootPath());
 
@@ -147,7 +151,11 @@ void TDocumentWriter::WriteFile(const __TPlanFile &file, const QString &folderPa
     source = StageInline(text);
   } else if (file.Source == __TPlanFile::Markdown) {
     bytes = QFileInfo(file.DiskPath).size();
-    source = StageInline(RenderMarkdown(file));
+    RenderAhead();
+    std::future<QByteArray> rendered = std::move(FRendering.front());
+    FRendering.pop_front();
+    RenderAhead();
+    source = StageInline(rendered.get());
   } else {
     bytes = QFileInfo(file.DiskPath).size();
   }
@@ -178,9 +186,12 @@ void TDocumentWriter::WriteFile(const __TPlanFile &file, const QString &folderPa
   if (FProgress) FProgress->Step(bytes);
 }
 
+// Also lists the Markdown files in the order WriteItem stores them.
 void TDocumentWriter::MapMarkdownItems(const QList<__TPlanItem> &items, const QString &parentPath) {
   for (const __TPlanItem &item : items) {
     const QString path = parentPath + item.Name + QLatin1Char('\\');
+    for (const __TPlanFile &file : item.Files)
+      if (file.Source == __TPlanFile::Markdown) FMarkdownFiles.push_back(&file);
     if (!item.Where.isEmpty() && QFileInfo(item.Where).isDir())
       FItemOfDiskPath.insert(QDir::cleanPath(QFileInfo(item.Where).absoluteFilePath()), path);
     for (const __TPlanFile &file : item.Files)
@@ -212,7 +223,16 @@ QString TDocumentWriter::NoteLinkTarget(const QString &markdownFile,
   return QStringLiteral("olvitem:") + names.join(QLatin1Char('/')) + anchor;
 }
 
-QByteArray TDocumentWriter::RenderMarkdown(const __TPlanFile &file) {
+void TDocumentWriter::RenderAhead() {
+  const size_t ahead = std::max(2u, 2 * std::thread::hardware_concurrency());
+  while (FRendering.size() < ahead && FNextToRender < FMarkdownFiles.size()) {
+    const __TPlanFile *file = FMarkdownFiles[FNextToRender++];
+    FRendering.push_back(std::async(std::launch::async, [this, file] { return RenderMarkdown(*file); }));
+  }
+}
+
+// Runs on worker threads: reads only what Write prepared before the first one started.
+QByteArray TDocumentWriter::RenderMarkdown(const __TPlanFile &file) const {
   QFile in(file.DiskPath);
   if (!in.open(QIODevice::ReadOnly))
     throw EOlvToolError(QStringLiteral("%1: cannot read the file: %2").arg(file.Where, in.errorString()));
@@ -271,6 +291,8 @@ QString TDocumentWriter::StageInline(const QByteArray &content) {
     TPendingFile::SetScratch(FStaging->filePath(QStringLiteral("staged")), FStaging->path());
   }
   const QString path = FStaging->filePath(QStringLiteral("staged"));
+  // A fresh file each time: truncating the last one would make the file system write it out.
+  QFile::remove(path);
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
     throw EOlvToolError(QStringLiteral("%1: cannot write: %2").arg(path, file.errorString()));

@@ -3,7 +3,10 @@
 #include <QHash>
 #include <QString>
 #include <QTemporaryDir>
+#include <deque>
+#include <future>
 #include <memory>
+#include <vector>
 
 #include "TBuildPlan.h"
 #include "TPasswordSource.h"
@@ -46,7 +49,8 @@ class TDocumentWriter {
   void SetExtras(vsk_handle entry, const QList<int32_t> &extras, const QString &where);
   QString StageInline(const QByteArray &content);
   void MapMarkdownItems(const QList<__TPlanItem> &items, const QString &parentPath);
-  QByteArray RenderMarkdown(const __TPlanFile &file);
+  QByteArray RenderMarkdown(const __TPlanFile &file) const;
+  void RenderAhead();
   QString NoteLinkTarget(const QString &markdownFile, const QString &destination) const;
   [[noreturn]] void Fail(const QString &where, const QString &what) const;
 
@@ -60,4 +64,9 @@ class TDocumentWriter {
   QHash<QString, QString> FItemOfDiskPath;
   QString FTreeRoot;  // absolute; pictures outside it are not embedded
   TSummary FSummary;
+  // Markdown files are rendered on worker threads a few files ahead of the engine, which
+  // stores them one at a time in this order.
+  std::vector<const __TPlanFile *> FMarkdownFiles;
+  size_t FNextToRender = 0;
+  std::deque<std::future<QByteArray>> FRendering;
 };

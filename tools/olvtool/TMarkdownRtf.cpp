@@ -18,6 +18,11 @@ void AppendEscaped(std::string &out, const char *text, size_t size) {
   const auto *p = reinterpret_cast<const unsigned char *>(text);
   const unsigned char *end = p + size;
   while (p < end) {
+    // Runs of plain ASCII go in at once.
+    const unsigned char *run = p;
+    while (p < end && *p >= 0x20 && *p < 0x80 && *p != '\\' && *p != '{' && *p != '}') ++p;
+    if (p > run) out.append(reinterpret_cast<const char *>(run), size_t(p - run));
+    if (p >= end) break;
     const unsigned char c = *p;
     if (c < 0x80) {
       if (c == '\\' || c == '{' || c == '}') out += '\\';
