@@ -5,7 +5,7 @@
 //   document PATH, engine PATH, item TITLE (each top-level item),
 //   icon NAME<TAB>ICON (each top-level item's image by its scheme or custom name, or "none"),
 //   web NAME<TAB>loaded|failed|no browser (each item of OLV_PROBE_WEB, engine names split by
-//   "|", selected in turn and waited for),
+//   "|", selected in turn; loaded once the browser shows the document's page with text in it),
 //   maps LINE (the lines of /proc/self/maps that name OLV_PROBE_WATCH, a folder),
 //   box TEXT (every message box; OLV_PROBE_ANSWER=no answers questions No, else Yes).
 #include <QApplication>
@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 #include "IWebBrowserControl.h"
 #include "MsgBox.h"
@@ -52,34 +53,36 @@ QString IconName(TMainForm &form, QTreeWidgetItem *node) {
                              : icons->CustomNames().value(index - schemeCount, QStringLiteral("none"));
 }
 
+// Shows the item and waits for its page: loaded once the browser shows one of the document's
+// pages (our own scheme, not an error page) with text in it.
 QString ShowWebItem(TMainForm &form, const QString &name) {
   QTreeWidgetItem *node =
       form.Outline()->FindNodeByPath(QStringLiteral("\\Organizer\\data\\") + name + QLatin1Char('\\'));
   if (!node) return QStringLiteral("no item");
-  // A navigation the pane replaces by the next one ends unfinished; the page counts as shown
-  // once one of its loads finishes.
-  bool loaded = false;
-  const auto watch = [&loaded](const QUrl &url, bool ok) {
-    if (ok && url.scheme() != QLatin1String("about")) loaded = true;
-  };
+  form.MyTreeView1->setCurrentItem(node);
   const auto control = [&form]() -> IWebBrowserControl * {
     return form.Frame_WebBrowser ? form.Frame_WebBrowser->CppWebBrowser1 : nullptr;
   };
-  if (control()) control()->SetLoadFinishedHandler(watch);
-  form.MyTreeView1->setCurrentItem(node);
-  if (!control()) {
-    // The pane and its browser are made for the first page; a browser that cannot be made
-    // leaves the pane empty.
-    if (!WaitFor([&] { return control() != nullptr; }, 30000)) return QStringLiteral("no browser");
-    // Its first page may be done before anyone listens: the item is shown once more.
-    control()->SetLoadFinishedHandler(watch);
-    form.MyTreeView1->setCurrentItem(form.MyTreeView1->topLevelItem(0));  // a note
-    WaitFor([&] { return !form.Frame_WebBrowser->isVisible(); }, 30000);
-    form.MyTreeView1->setCurrentItem(node);
-  }
-  WaitFor([&loaded] { return loaded; }, 60000);
-  control()->SetLoadFinishedHandler({});
-  return loaded ? QStringLiteral("loaded") : QStringLiteral("failed");
+  // The pane and its browser are made for the first page; a browser that cannot be made
+  // leaves the pane empty.
+  if (!WaitFor([&] { return control() != nullptr; }, 30000)) return QStringLiteral("no browser");
+  // Shared with answers that may come after the wait gave up.
+  struct TState {
+    bool shown = false, asking = false;
+  };
+  const auto state = std::make_shared<TState>();
+  WaitFor([&] {
+    if (!state->asking && control()->Url().scheme() == QLatin1String("olv")) {
+      state->asking = true;
+      control()->RunJavaScript(QStringLiteral("document.body ? document.body.innerText.length : 0"),
+                               [state](const QVariant &length) {
+                                 state->shown = length.toInt() > 0;
+                                 state->asking = false;
+                               });
+    }
+    return state->shown;
+  }, 60000);
+  return state->shown ? QStringLiteral("loaded") : QStringLiteral("failed");
 }
 
 void Report(TMainForm &form) {
