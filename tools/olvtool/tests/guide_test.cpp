@@ -34,6 +34,14 @@ TEST(Guide, TheProtectedItemOpensWithThePasswordTheReadmeTells) {
   EXPECT_TRUE(run.Out.startsWith("The treasure"));
 }
 
+// The README's first look into the guide: its root lists without any password.
+TEST(Guide, TheRootListsWithTheProtectedItemMarked) {
+  const TToolRun run = RunTool({"ls", KGuide});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+  EXPECT_TRUE(QString::fromUtf8(run.Out).contains("\tvault\tA protected item  (protected)\n"));
+}
+
 TEST(Guide, TheLinkedFileEntryPointsAtAnExistingFile) {
   const TToolRun run = RunTool({"cat", KGuide, "attachments/cheatsheet.txt"});
   ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
