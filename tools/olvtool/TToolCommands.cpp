@@ -63,6 +63,8 @@ const TCommand KCommands[] = {
      "one line each, tab-separated: kind (d or f), attributes, application attributes, size,\n"
      "packed size, pack method:level, created, modified, extras, name, comment. ITEMPATH is\n"
      "written with engine names, A/B, or as an engine path \\Organizer\\data\\A\\B\\.\n"
+     "A protected item that is not open is listed without asking its password: \"-\" for what\n"
+     "only the password shows, and \"(protected)\" after its comment.\n"
      "\n"
      "options:\n"
      "  --password-file FILE   answer password requests with the lines of FILE\n"},
