@@ -22,6 +22,8 @@ TFrame_FoundList::TFrame_FoundList(QWidget *parent)
   ListView2->setSelectionBehavior(QAbstractItemView::SelectRows);
   ListView2->setSelectionMode(QAbstractItemView::SingleSelection);
   ListView2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // The row under the mouse puts its item's path on the hint line, which needs every move.
+  ListView2->setMouseTracking(true);
   ListView2->setContextMenuPolicy(Qt::CustomContextMenu);
   ListView2->setModel(FModel);
   // The selection stays as visible without the focus as with it.
