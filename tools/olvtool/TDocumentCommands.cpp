@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QTextDocument>
 #include <cstdio>
@@ -73,9 +74,10 @@ int TDocumentCommands::Build(const TParsed &parsed) {
   // On a terminal the build ends with what it stored; in scripts it stays quiet.
   if (isatty(STDERR_FILENO) == 1) {
     const TDocumentWriter::TSummary &done = writer.Summary();
-    std::fprintf(stderr, "%s: %lld items, %lld files, %.1f MiB stored, %lld warnings\n",
+    std::fprintf(stderr, "%s: %lld items, %lld files, %.1f MiB stored in %.1f MiB, %lld warnings\n",
                  QFile::encodeName(out).constData(), static_cast<long long>(done.Items),
                  static_cast<long long>(done.Files), double(done.Bytes) / (1024 * 1024),
+                 double(QFileInfo(out).size()) / (1024 * 1024),
                  static_cast<long long>(warnings.size()));
   }
   return KDone;

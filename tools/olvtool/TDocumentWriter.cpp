@@ -33,7 +33,9 @@ void CountFiles(const QList<__TPlanFile> &files, const QList<__TPlanItem> &items
                 int64_t *bytes) {
   for (const __TPlanFile &file : files) {
     ++*count;
-    *bytes += file.Source == __TPlanFile::Disk ? QFileInfo(file.DiskPath).size() : file.Text.size();
+    *bytes += file.Source == __TPlanFile::Disk || file.Source == __TPlanFile::Markdown
+                  ? QFileInfo(file.DiskPath).size()
+                  : file.Text.size();
   }
   for (const __TPlanItem &item : items) CountFiles(item.Files, item.Items, count, bytes);
 }
