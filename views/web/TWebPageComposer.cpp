@@ -19,6 +19,7 @@
 #include "TItemText.h"
 #include "TOutline.h"
 #include "TPageReferences.h"
+#include "TRenamedFiles.h"
 #include "TServedSite.h"
 #include "TTempFile.h"
 #include "TVSK_DllWrapper.h"
@@ -359,6 +360,21 @@ QString TWebPageComposer::SiteFolderOf(const QString &itemPath) {
   return folder;
 }
 
+QString TWebPageComposer::StoredEnginePath(const QString &sitePath) {
+  const TVSK_DllWrapper *dll = FOutline->Engine();
+  const vsk_handle document = FOutline->Document();
+  // The document's table of renamed entries, read once per document.
+  if (dll && document != 0 &&
+      (document != FRenamedDocument || FOutline->DocumentPath() != FRenamedDocumentPath)) {
+    FRenamed = TRenamedFiles::Load(*dll, document);
+    FRenamedDocument = document;
+    FRenamedDocumentPath = FOutline->DocumentPath();
+  }
+  const qsizetype slash = sitePath.lastIndexOf(QLatin1Char('/'));
+  const QString folder = ItemPathOf(sitePath.left(slash + 1));
+  return folder + FRenamed.StoredName(folder, sitePath.mid(slash + 1));
+}
+
 QString TWebPageComposer::ItemPathOf(const QString &siteFolder) {
   QString path = siteFolder;
   path.replace(QLatin1Char('/'), QLatin1Char('\\'));
@@ -405,7 +421,8 @@ bool TWebPageComposer::ShowFile(const QString &itemPath, vsk_handle folder, vsk_
     for (const QString &reference : references) {
       // What a reference names inside the document, wherever in its tree; nothing outside it.
       const QString path = TServedSite::ResolveReference(siteFolder, reference);
-      if (!path.isEmpty()) site->AddEngineFile(path, dll, FOutline->Document(), ItemPathOf(path));
+      if (!path.isEmpty())
+        site->AddEngineFile(path, dll, FOutline->Document(), StoredEnginePath(path));
     }
   } else if (IsOneOf(extension, PictureExtensions)) {
     site->AddBytes(page, bytes, TServedSite::MimeTypeOf(name));
@@ -580,16 +597,16 @@ void TWebPageComposer::FollowLink(const QUrl &url) {
   // A file of the document: its item is selected as a visit, and the file shown there.
   const qsizetype slash = resolved.lastIndexOf(QLatin1Char('/'));
   const QString folder = resolved.left(slash + 1);
-  const QString name = resolved.mid(slash + 1);
   const QString itemPath = ItemPathOf(folder);
+  const QString stored = StoredEnginePath(resolved);
+  const QString name = stored.mid(itemPath.size());
   const TVSK_DllWrapper *dll = FOutline->Engine();
-  if (!dll || dll->vsk_get_file(FOutline->Document(), ItemPathOf(resolved).toUtf8().constData(),
-                                0) == 0) {
+  if (!dll || dll->vsk_get_file(FOutline->Document(), stored.toUtf8().constData(), 0) == 0) {
     ShowMissingPage(resolved, offline, silent);
     return;
   }
   if (!folder.isEmpty()) FHost->GotoItemPath(itemPath);
-  if (FShownSite && FShownPath.compare(resolved, Qt::CaseInsensitive) == 0 &&
+  if (FShownSite && FShownPath.compare(folder + name, Qt::CaseInsensitive) == 0 &&
       url.fragment().isEmpty())
     return;
   ShowItemFile(itemPath, name, url.fragment());

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "TRenamedFiles.h"
 #include "vsk/vsk.h"
 
 class IWebPageHost;
@@ -91,6 +92,9 @@ class TWebPageComposer {
                 bool offline, bool silent, const QString &fragment);
   bool ShowDiskFile(const QString &path, bool offline, bool silent, const QString &fragment);
   bool ShowMissingPage(const QString &named, bool offline, bool silent);
+  // The engine path of the file at sitePath, under the name the document stores it by (a file
+  // renamed when the document was built is still reached by its original name).
+  QString StoredEnginePath(const QString &sitePath);
   void ShowOutsideNotice(const QUrl &address, bool offline, bool silent);
   // A plain-text file as its page (or as text when the template is off), anything else as it is.
   void AddPlainOrRaw(TServedSite &site, const QString &name, const QByteArray &bytes);
@@ -103,4 +107,8 @@ class TWebPageComposer {
   // The site shown last and the path of its page.
   std::shared_ptr<TServedSite> FShownSite;
   QString FShownPath;
+  // The renamed entries of the document FRenamedDocument (at FRenamedDocumentPath).
+  TRenamedFiles FRenamed;
+  vsk_handle FRenamedDocument = 0;
+  QString FRenamedDocumentPath;
 };

@@ -16,6 +16,7 @@
 #include "IWebPageHost.h"
 #include "MsgBox.h"
 #include "TFrame_WebBrowser.h"
+#include "TRenamedFiles.h"
 #include "TServedSite.h"
 #include "TMyTreeView.h"
 #include "TOutline.h"
@@ -163,6 +164,19 @@ class TWebPageComposerTest : public QObject {
                            "<a id=web href=\"https://example.org/\">w</a>"
                            "<a id=gone href=\"../Manual/none.html\">g</a>"
                            "<a id=out href=\"../../x.html\">o</a></body></html>");
+    // Twins the builder stored under another name, and the table that says so.
+    ok = ok && doc.AddFile("Twins", "index.html",
+                           "<html><body><a id=faq href=\"faq.html\">f</a>"
+                           "<img src=\"faq.png\"></body></html>");
+    ok = ok && doc.AddFile("Twins", "FAQ.html", "<html><body>upper faq</body></html>");
+    ok = ok && doc.AddFile("Twins", "faq (2).html", "<html><body>lower faq</body></html>");
+    ok = ok && doc.AddFile("Twins", "faq (2).png", Picture("PNG"));
+    {
+      TRenamedFiles renamed;
+      renamed.Add(TTestDocument::ItemPath("Twins"), "faq.html", "faq (2).html");
+      renamed.Add(TTestDocument::ItemPath("Twins"), "faq.png", "faq (2).png");
+      ok = ok && doc.AddFile("", TRenamedFiles::TableName, renamed.Text());
+    }
     ok = ok && doc.AddFile("Mail", "message.eml",
                            "From: Ann <ann@example.org>\r\nSubject: Hello\r\nMIME-Version: 1.0\r\n"
                            "Content-Type: multipart/alternative; boundary=\"b1\"\r\n\r\n"
@@ -483,6 +497,15 @@ class TWebPageComposerTest : public QObject {
     QVERIFY(WaitLoaded());
     Evaluate("document.getElementById('text').click()");
     QTRY_COMPARE(PageText().trimmed(), QString("plain notes"));
+  }
+
+  // A file stored under another name is still reached by the name its pages use.
+  void renamedTwinsKeepTheirLinks() {
+    QVERIFY(Composer->ComposeWebPage(TTestDocument::ItemPath("Twins")));
+    QVERIFY(WaitLoaded());
+    QTRY_COMPARE(Evaluate("document.images[0].naturalWidth").toInt(), 8);
+    Evaluate("document.getElementById('faq').click()");
+    QTRY_COMPARE(PageText().trimmed(), QString("lower faq"));
   }
 
   void linksThatReachNothing_data() {
