@@ -159,19 +159,18 @@ std::optional<TPackageWriter::TFailure> TPackageWriter::WritePackageFile(
   info.Source = QFileInfo(documentPath).absoluteFilePath();
   const QString modulePath =
       webModulePath.isEmpty() ? WebModuleBeside(viewerPath, enginePath) : webModulePath;
+  QStringList pieces{viewerPath, enginePath};
+  if (!modulePath.isEmpty()) pieces << modulePath;
+  QStringList made;
+  pieces = StrippedCopies(pieces, made);
   // The stripped copies go on every way out.
   std::vector<std::unique_ptr<TAutoRemoveFile>> copies;
-  const auto stripped = [&copies](const QString &path) {
-    QString made;
-    const QString use = StrippedCopy(path, made);
-    if (!made.isEmpty()) copies.push_back(std::make_unique<TAutoRemoveFile>(made, true));
-    return use;
-  };
-  TMyOpenReadFile viewer(stripped(viewerPath));
-  TMyOpenReadFile engine(stripped(enginePath));
+  for (const QString &copy : made) copies.push_back(std::make_unique<TAutoRemoveFile>(copy, true));
+  TMyOpenReadFile viewer(pieces.at(0));
+  TMyOpenReadFile engine(pieces.at(1));
   TMyOpenReadFile document(documentPath);
   std::unique_ptr<TMyOpenReadFile> module;
-  if (!modulePath.isEmpty()) module = std::make_unique<TMyOpenReadFile>(stripped(modulePath));
+  if (!modulePath.isEmpty()) module = std::make_unique<TMyOpenReadFile>(pieces.at(2));
   const QString folder = QFileInfo(destinationPath).absolutePath();
   TTempFile temp(folder, QString(), true);
   const QString tempPath = temp.GetTempName();
@@ -211,22 +210,32 @@ QString TPackageWriter::WebModuleBeside(const QString &viewerPath, const QString
   return QString();
 }
 
-QString TPackageWriter::StrippedCopy(const QString &path, QString &made) {
+QStringList TPackageWriter::StrippedCopies(const QStringList &paths, QStringList &made) {
   made.clear();
-  if (!TExecutableImage::HasDebugInfo(QFile::encodeName(path).toStdString())) return path;
+  QStringList use = paths;
   const QString objcopy = QStandardPaths::findExecutable(QStringLiteral("objcopy"));
-  if (objcopy.isEmpty()) return path;
-  made = TTempFile().GetTempName();
-  if (made.isEmpty()) return path;
-  // --strip-unneeded keeps what loading needs: the dynamic symbols the viewer asks the engine
-  // for and the module's plugin description.
-  QProcess strip;
-  strip.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  strip.start(objcopy, {QStringLiteral("--strip-unneeded"), path, made});
-  if (strip.waitForFinished(120000) && strip.exitStatus() == QProcess::NormalExit &&
-      strip.exitCode() == 0 && QFileInfo(made).size() > 0)
-    return made;
-  return path;
+  if (objcopy.isEmpty()) return use;
+  std::vector<std::unique_ptr<QProcess>> runs(size_t(paths.size()));
+  QStringList copies = paths;
+  for (qsizetype i = 0; i < paths.size(); ++i) {
+    if (!TExecutableImage::HasDebugInfo(QFile::encodeName(paths[i]).toStdString())) continue;
+    copies[i] = TTempFile().GetTempName();
+    if (copies[i].isEmpty()) continue;
+    made << copies[i];
+    // --strip-unneeded keeps what loading needs: the dynamic symbols the viewer asks the
+    // engine for and the module's plugin description.
+    auto &run = runs[size_t(i)];
+    run = std::make_unique<QProcess>();
+    run->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run->start(objcopy, {QStringLiteral("--strip-unneeded"), paths[i], copies[i]});
+  }
+  for (qsizetype i = 0; i < paths.size(); ++i) {
+    QProcess *run = runs[size_t(i)].get();
+    if (run && run->waitForFinished(120000) && run->exitStatus() == QProcess::NormalExit &&
+        run->exitCode() == 0 && QFileInfo(copies[i]).size() > 0)
+      use[i] = copies[i];
+  }
+  return use;
 }
 
 void TPackageWriter::ExtractPiece(const QString &packagePath, const __TSelfViewerSection &piece,

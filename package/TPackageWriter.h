@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "__TSelfViewerInfo.h"
@@ -59,10 +60,11 @@ class TPackageWriter {
   // else beside the engine; empty when neither folder has one.
   static QString WebModuleBeside(const QString &viewerPath, const QString &enginePath);
 
-  // A copy of the program or library at path without its debugging information, made in the
-  // private temporary folder and named in made (the caller removes it); path itself when it
-  // carries none, or when it cannot be stripped here.
-  static QString StrippedCopy(const QString &path, QString &made);
+  // The programs and libraries at paths without their debugging information: copies made in
+  // the private temporary folder, one objcopy each, all running at once, and named in made
+  // (the caller removes them); a path stays itself when it carries none, or when it cannot be
+  // stripped here.
+  static QStringList StrippedCopies(const QStringList &paths, QStringList &made);
 
   // Copies one piece of the package at packagePath into a new file at destinationPath.
   // Raises EMyLocaleException on failure.
