@@ -92,7 +92,11 @@ bool TMainSearch::SearchToFoundList() {
     Menu_FindClick();
     return false;
   }
+  FFoundRows = 0;
   RunSearch();
+  if (FFoundRows == 0)
+    MyTools::MsgBox(QStringLiteral("Search for '%1' not found.").arg(FOptions->SearchText()),
+                    MyTools::MsgBoxIconInformation | MyTools::MsgBoxOk);
   return true;
 }
 
@@ -136,7 +140,7 @@ bool TMainSearch::LocateMatch(const __TFoundNode &hit, int match) {
   if (!hit.Files.isEmpty()) {
     if (FWindow.ShowAttachmentArea) FWindow.ShowAttachmentArea();
     for (const QString &path : hit.Files)
-      if (FWindow.LocateAttachment) FWindow.LocateAttachment(path.section(QLatin1Char('\\'), -1));
+      if (FWindow.LocateAttachment) FWindow.LocateAttachment(path);
     result = true;
   }
   const __TFoundNode::TRange range = hit.Range(match);
@@ -185,7 +189,9 @@ void TMainSearch::ClearFoundList() {
 
 bool TMainSearch::AddToFoundList(const __TFoundNode &hit) {
   const QString caption = hit.TreeNode ? hit.TreeNode->text(0) : QString();
-  return FoundList()->AddFoundNode(hit, caption, FOptions->SearchText());
+  if (!FoundList()->AddFoundNode(hit, caption, FOptions->SearchText())) return false;
+  ++FFoundRows;
+  return true;
 }
 
 bool TMainSearch::FoundListVisible() const {

@@ -31,8 +31,10 @@ class TMainSearch : public QObject, public ISearchHost {
     std::function<void(bool)> SetFoundListArea;
     std::function<void()> HideFoundList;  // the window's "Found List Area" toggle
     std::function<void()> ShowAttachmentArea;
-    // Selects the attachment list row captioned fileName (without regard to case).
-    std::function<bool(const QString &fileName)> LocateAttachment;
+    // Selects the attachment list row of the file at filePath (an engine path; the caption is
+    // compared without regard to case), listing the file's item first when the list shows
+    // another, as it does after the area was hidden.
+    std::function<bool(const QString &filePath)> LocateAttachment;
     // The window's own Escape flag.
     std::function<bool()> CancelRequested;
     std::function<void()> ClearCancelRequest;
@@ -91,4 +93,5 @@ class TMainSearch : public QObject, public ISearchHost {
   bool FAbort = false;
   bool FBusy = false;
   bool FPosted = false;
+  int FFoundRows = 0;  // rows the running found-list search added
 };

@@ -8,6 +8,7 @@
 #include "MsgBox.h"
 #include "RxFindDialog.h"
 #include "RxRichEdit.h"
+#include "TFrame_Attachment.h"
 #include "TFrame_FoundList.h"
 #include "TFrame_RTFViewer.h"
 #include "TMainForm.h"
@@ -67,6 +68,8 @@ class TMainSearchTest : public QObject {
     setup.listen = false;
     Form = std::make_unique<TMainForm>(setup);
     QVERIFY(Form->OpenDocument(Doc));
+    // Every test starts at the first item, whichever item the previous one left selected.
+    Form->MyTreeView1->setCurrentItem(Node("A"));
   }
   void cleanup() { Form.reset(); }
 
@@ -140,6 +143,39 @@ class TMainSearchTest : public QObject {
       QVERIFY(doc);
       QVERIFY(Dll.vsk_mark_removed(doc, TTestDocument::ItemPath("D").constData(), 0));
       Dll.vsk_close(doc);
+    }
+  }
+
+  // A found-list search that finds nothing says so, as step mode does.
+  void foundListFindsNothing() {
+    Settings("needle", true);
+    MyTools::TMsgBoxRecorder boxes;
+    Form->MyTreeView1->setCurrentItem(Node("D"));  // the last item, searching down
+    Form->Search()->StartSearch();
+    QCOMPARE(Form->Search()->FoundListIfMade()->RowCount(), 0);
+    QCOMPARE(boxes.Texts(), QStringList{"Search for 'needle' not found."});
+  }
+
+  // A hit on files while the attachment area is hidden shows the area with the item's files,
+  // the matched ones selected, from step mode and from the found list alike.
+  void fileHitWithTheAttachmentAreaHidden() {
+    for (bool foundList : {false, true}) {
+      Settings("needle", foundList);
+      Form->SetAttachmentArea(false);
+      Form->MyTreeView1->setCurrentItem(Node("C"));
+      if (foundList) {
+        Form->Search()->StartSearch();
+        TFrame_FoundList *list = Form->Search()->FoundListIfMade();
+        QCOMPARE(list->RowCount(), 1);
+        list->ListView2->setCurrentIndex(list->Model()->index(0, 0));
+        list->Menu_GoClick();
+      } else {
+        QVERIFY(Form->Search()->SearchAndLocate());
+      }
+      QCOMPARE(Form->MyTreeView1->currentItem(), Node("D"));
+      QVERIFY(Form->AttachmentAreaVisible());
+      QCOMPARE(Form->Frame_Attachment->RowCount(), 2);
+      QCOMPARE(Form->Frame_Attachment->SelectedRows(), (QList<int>{0, 1}));
     }
   }
 
