@@ -1,5 +1,7 @@
 #include "TFolderTreeReader.h"
 
+#include <utility>
+
 #include <QDir>
 #include <QFile>
 #include <algorithm>
@@ -82,7 +84,16 @@ __TBuildPlan TFolderTreeReader::Read(const QString &folder, const QString &outpu
       top.Files.append(file);
     }
   }
-  if (!top.Files.isEmpty()) plan.Items.prepend(top);
+  if (!top.Files.isEmpty()) {
+    // Pages of the top folder name files of its sub-folders ("images/next.png"): those become
+    // the first item's children, so that the item's pages reach them where they named them.
+    const bool topHasPages = std::any_of(top.Files.begin(), top.Files.end(), [](const auto &f) {
+      return f.Name.endsWith(QLatin1String(".html"), Qt::CaseInsensitive) ||
+             f.Name.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive);
+    });
+    if (topHasPages) top.Items = std::exchange(plan.Items, {});
+    plan.Items.prepend(top);
+  }
   TNameRules::CheckPlan(plan, warnings);
   if (!plan.Renames.isEmpty()) {
     TRenamedFiles table;

@@ -30,8 +30,8 @@ TEST(Renames, TheDocumentRecordsEachRenamingForTheViewer) {
       {"\\organizer\\DATA\\Tree", "faq.html", "faq (2).html"},  // folders compare without case
       {"\\Organizer\\data\\tree\\", "FAQ.html", "FAQ.html"},    // the first twin keeps its name
       {"\\Organizer\\data\\tree\\", "Faq.html", "Faq.html"},    // names compare exactly
-      {"\\Organizer\\data\\", "docs", "docs (2)"},              // a folder twin
-      {"\\Organizer\\data\\docs\\", "faq.html", "faq.html"},
+      {"\\Organizer\\data\\tree\\", "docs", "docs (2)"},  // a folder twin, below the pages
+      {"\\Organizer\\data\\tree\\docs\\", "faq.html", "faq.html"},
   };
   for (const TCase &c : cases) {
     const QString stored = table.StoredName(c.Folder, c.Name);
@@ -41,7 +41,7 @@ TEST(Renames, TheDocumentRecordsEachRenamingForTheViewer) {
   EXPECT_EQ(RunTool({"cat", doc, "tree/" + table.StoredName("\\Organizer\\data\\tree\\", "faq.html")}).Out,
             QByteArray("<p>lower</p>"));
   EXPECT_EQ(RunTool({"cat", doc, "tree/FAQ.html"}).Out, QByteArray("<p>upper</p>"));
-  EXPECT_EQ(RunTool({"cat", doc, "docs (2)/y.txt"}).Out, QByteArray("y"));
+  EXPECT_EQ(RunTool({"cat", doc, "tree/docs (2)/y.txt"}).Out, QByteArray("y"));
 }
 
 TEST(Renames, ATreeWithoutTwinsHasNoTable) {
