@@ -10,6 +10,7 @@
 #include "RxFindDialog.h"
 #include "RxRichEdit.h"
 #include "TFrame_RTFViewer.h"
+#include "TBuiltInNodeIcons.h"
 #include "TMainForm.h"
 #include "TMyTreeView.h"
 #include "TNodeData.h"
@@ -165,7 +166,9 @@ class TMainFormNavigationTest : public QObject {
     auto form = NewForm();
     QVERIFY(form->OpenDocument(FDocument));
     QVERIFY(!form->NodeIcons()->Attached());
-    QCOMPARE(form->NodeIcons()->ImageCount(), 0);
+    // No scheme folder lies beside the tests: the built-in images stand for it, loaded but not
+    // shown while the option is off.
+    QCOMPARE(form->NodeIcons()->ImageCount(), TBuiltInNodeIcons::Count);
     __TViewerOptions().SetTreeIconsVisible(true);
     form->ApplyViewOptions(false);
     QVERIFY(form->NodeIcons()->Attached());

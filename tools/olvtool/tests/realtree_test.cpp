@@ -41,14 +41,16 @@ TEST(RealTree, CaseTwinsAndTopLevelFilesAreKept) {
 
   run = RunTool({"tree", doc});
   ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
-  EXPECT_EQ(Lines(run.Out), QStringList({"site", "Docs", "docs  [docs (2)]"}));
+  // The top folder holds pages, so its folders are the first item's children.
+  EXPECT_EQ(Lines(run.Out), QStringList({"site", "  Docs", "  docs  [docs (2)]"}));
 
   run = RunTool({"ls", doc, "site"});
   ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
-  EXPECT_EQ(ListedNames(run.Out), QStringList({"Index.html", "index (2).html", "readme"}));
+  EXPECT_EQ(ListedNames(run.Out),
+            QStringList({"Docs", "docs (2)", "Index.html", "index (2).html", "readme"}));
   run = RunTool({"cat", doc, "site/index (2).html"});
   EXPECT_EQ(run.Out, QByteArray("lower"));
-  run = RunTool({"cat", doc, "docs (2)/other.txt"});
+  run = RunTool({"cat", doc, "site/docs (2)/other.txt"});
   EXPECT_EQ(run.Out, QByteArray("other"));
   // The icon stays in the document's root folder, where the viewer looks for icons.
   run = RunTool({"cat", doc, "\\Organizer\\data\\1A.bmp"});
