@@ -123,8 +123,9 @@ bool TWebBrowserControl::Navigate(const QUrl &url) {
   if (!FPolicy.Allows(url)) return false;
   const bool blank = url.scheme().compare(QLatin1String("about"), Qt::CaseInsensitive) == 0 &&
                      url.path() == QLatin1String("blank");
-  // A page that was never given an address holds nothing; any other is replaced.
-  if (FPageUsed || !blank) ReplacePage();
+  // A page that was never given an address holds nothing and serves the next address; any
+  // other is replaced.
+  if (FPageUsed) ReplacePage();
   if (blank) return true;
   FPageUsed = true;
   load(url);
