@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 
 #include "EMyLocaleException.h"
@@ -29,11 +31,34 @@ bool IsPrivateFolder(const QByteArray &path) {
   return true;
 }
 
-// The locks on the names TTempFile made, by path; each an open descriptor of the file.
+// The locks on the names TTempFile made, by path; each an open descriptor of the file and the
+// slot that keeps the name for a signal handler.
+struct THeldName {
+  int Handle;
+  int Slot;
+};
 std::mutex HeldNamesLock;
-QHash<QString, int> &HeldNames() {
-  static QHash<QString, int> names;
+QHash<QString, THeldName> &HeldNames() {
+  static QHash<QString, THeldName> names;
   return names;
+}
+
+// The held names once more, in storage a signal handler may read: a slot's name is complete
+// while its flag is set. A name that finds no free slot is still held, only not removed on a
+// signal (the next start's sweep finds it).
+constexpr int SignalSlots = 64;
+char SignalNames[SignalSlots][4096];
+std::atomic<bool> SignalSlotUsed[SignalSlots];
+
+int TakeSignalSlot(const QByteArray &native) {
+  if (size_t(native.size()) >= sizeof SignalNames[0]) return -1;
+  for (int slot = 0; slot < SignalSlots; ++slot) {
+    if (SignalSlotUsed[slot].load()) continue;
+    memcpy(SignalNames[slot], native.constData(), size_t(native.size()) + 1);
+    SignalSlotUsed[slot].store(true);
+    return slot;
+  }
+  return -1;
 }
 
 QString WithSlash(const QString &folder) {
@@ -44,10 +69,18 @@ QString WithSlash(const QString &folder) {
 
 namespace MyTools {
 
+namespace {
+
+// "<system temp>/olvview-<uid>", without the final "/".
+QString PrivateFolderPath() {
+  return QStringLiteral("%1/olvview-%2").arg(QDir::cleanPath(QDir::tempPath())).arg(::getuid());
+}
+
+}  // namespace
+
 QString TempFolder() {
   static QString fallback;
-  const QString systemTemp = QDir::cleanPath(QDir::tempPath());
-  const QString folder = QStringLiteral("%1/olvview-%2").arg(systemTemp).arg(::getuid());
+  const QString folder = PrivateFolderPath();
   const QByteArray native = QFile::encodeName(folder);
   if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return QString();
   if (IsPrivateFolder(native)) return folder + QLatin1Char('/');
@@ -158,11 +191,12 @@ void RemoveInstanceTempFolder() {
 }
 
 void RemoveLeftovers() {
-  if (const QString temp = TempFolder(); !temp.isEmpty()) {
-    SweepEndedInstances(temp);
-    SweepUnheldNames(temp);
+  // Neither folder is made just to be swept.
+  const QString temp = PrivateFolderPath();
+  if (IsPrivateFolder(QFile::encodeName(temp))) {
+    SweepEndedInstances(temp + QLatin1Char('/'));
+    SweepUnheldNames(temp + QLatin1Char('/'));
   }
-  // The memory folder is not made just to be swept.
   const QByteArray runtime = RuntimeFolderInMemory();
   if (!runtime.isEmpty() && IsPrivateFolder(runtime + "/olvview"))
     SweepEndedInstances(QFile::decodeName(runtime) + QStringLiteral("/olvview/"));
@@ -172,8 +206,14 @@ void ReleaseTempName(const QString &path) {
   std::lock_guard<std::mutex> guard(HeldNamesLock);
   const auto held = HeldNames().constFind(path);
   if (held == HeldNames().cend()) return;
-  ::close(held.value());
+  ::close(held->Handle);
+  if (held->Slot >= 0) SignalSlotUsed[held->Slot].store(false);
   HeldNames().erase(held);
+}
+
+void RemoveHeldTempNamesOnSignal() {
+  for (int slot = 0; slot < SignalSlots; ++slot)
+    if (SignalSlotUsed[slot].load()) ::unlink(SignalNames[slot]);
 }
 
 }  // namespace MyTools
@@ -218,7 +258,7 @@ bool TTempFile::TryCreate() {
     }
     {
       std::lock_guard<std::mutex> guard(HeldNamesLock);
-      HeldNames().insert(candidate, handle);
+      HeldNames().insert(candidate, {handle, TakeSignalSlot(native)});
     }
     m_name = candidate;
     return true;

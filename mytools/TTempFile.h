@@ -35,6 +35,9 @@ void RemoveLeftovers();
 // Lets go of the hold on a name made by TTempFile; TAutoRemoveFile calls it once the file is
 // gone. Unknown names are ignored.
 void ReleaseTempName(const QString &path);
+// Unlinks every name this process made and still holds; safe to call from a signal handler, for
+// a program that ends on a signal without running its destructors.
+void RemoveHeldTempNamesOnSignal();
 
 }  // namespace MyTools
 

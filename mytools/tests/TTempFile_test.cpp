@@ -279,3 +279,17 @@ TEST_F(TempFolderTest, OwningListDeletesTheFilesWhenEmptied) {
 }
 
 }  // namespace
+
+// A program ending on a signal removes the names it still holds, and only those: a name let go
+// (its file removed by its owner, or handed on) is not touched.
+TEST_F(TempFolderTest, HeldNamesAreRemovedOnASignal) {
+  TTempFile first, second;
+  const QString held = first.GetTempName();
+  const QString released = second.GetTempName();
+  MyTools::ReleaseTempName(released);
+  MyTools::RemoveHeldTempNamesOnSignal();
+  EXPECT_FALSE(QFile::exists(held));
+  EXPECT_TRUE(QFile::exists(released));
+  QFile::remove(released);
+  MyTools::ReleaseTempName(held);
+}

@@ -19,6 +19,7 @@
 #include "TManifestReader.h"
 #include "TPasswordSource.h"
 #include "TPendingFile.h"
+#include "TTempFile.h"
 #include "TToolEngine.h"
 #include "TToolPaths.h"
 
@@ -220,6 +221,8 @@ int TDocumentCommands::Find(const TParsed &parsed) {
 extern "C" __attribute__((visibility("default"))) int olvtool_document_command(
     const QString *command, const TToolCommands::TParsed *parsed) {
   TPendingFile::InstallSignalCleanup();
+  // What an earlier run ended by a signal or kill -9 left, as the viewer does at its start.
+  MyTools::RemoveLeftovers();
   return TToolCommands::Guarded(*command,
                                 [&] { return TDocumentCommands::Dispatch(*command, *parsed); });
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "EOlvToolError.h"
+#include "TTempFile.h"
 
 namespace {
 
@@ -45,6 +46,8 @@ extern "C" void RemovePendingOnSignal(int signal) {
     }
   }
   if (GScratchFile[0]) unlink(GScratchFile);
+  // Temporary files of the tool's own (stripped copies for a package) go too.
+  MyTools::RemoveHeldTempNamesOnSignal();
   if (GScratchFolder[0]) rmdir(GScratchFolder);
   ::signal(signal, SIG_DFL);
   raise(signal);
