@@ -374,4 +374,21 @@ int ParseNumber(QStringView text, int defaultValue) {
   return ParseNumberT<char16_t>(U16(text), defaultValue);
 }
 
+QStringList DialogNameFilters(const QString &filter) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    const QString written = QLatin1Char('(') + parts[i + 1] + QLatin1Char(')');
+    QString description = parts[i];
+    if (description.endsWith(written))
+      description.chop(written.size());
+    else
+      description += QLatin1Char(' ');
+    filters << description + QLatin1Char('(') + patterns + QLatin1Char(')');
+  }
+  return filters;
+}
+
 }  // namespace MyTools

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <string>
@@ -111,5 +112,10 @@ QString DecodeFontFace(const QString& description, const QString& defaultFace);
 int DecodeFontSize(const QString& description, int defaultSize);
 int DecodeFontColor(const QString& description, int defaultColour);
 void DecodeFontStyles(const QString& description, TFontStyles& styles);
+
+// The filters of a file dialog written "Description|patterns|..." (patterns separated by ";"),
+// as Qt's dialog takes them: "Description (patterns)", the patterns separated by blanks and
+// named once even when the description already ends in them.
+QStringList DialogNameFilters(const QString &filter);
 
 }  // namespace MyTools

@@ -318,20 +318,7 @@ QString TOutline::OpenDialogFilter() {
 // patterns ("Any file(*.*)"); the dialog reads them from those parentheses once they are
 // separated by blanks, so they are not added a second time.
 QStringList TOutline::OpenDialogNameFilters() {
-  const QStringList parts = OpenDialogFilter().split(QLatin1Char('|'));
-  QStringList filters;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    const QString written = QLatin1Char('(') + parts[i + 1] + QLatin1Char(')');
-    QString description = parts[i];
-    if (description.endsWith(written))
-      description.chop(written.size());
-    else
-      description += QLatin1Char(' ');
-    filters << description + QLatin1Char('(') + patterns + QLatin1Char(')');
-  }
-  return filters;
+  return MyTools::DialogNameFilters(OpenDialogFilter());
 }
 
 void TOutline::Menu_OpenClick() {

@@ -14,6 +14,7 @@
 #include "TAutoRemoveFile.h"
 #include "TPackageWriter.h"
 #include "TTempFile.h"
+#include "TextUtils.h"
 #include "__TSelfViewerInfo.h"
 
 namespace {
@@ -38,20 +39,7 @@ QString TExeConverter::DialogFilter() {
 // patterns ("Any file(*.*)"); the dialog reads them from those parentheses once they are
 // separated by blanks, so they are not added a second time.
 QStringList TExeConverter::DialogNameFilters() {
-  const QStringList parts = DialogFilter().split(QLatin1Char('|'));
-  QStringList filters;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    const QString written = QLatin1Char('(') + parts[i + 1] + QLatin1Char(')');
-    QString description = parts[i];
-    if (description.endsWith(written))
-      description.chop(written.size());
-    else
-      description += QLatin1Char(' ');
-    filters << description + QLatin1Char('(') + patterns + QLatin1Char(')');
-  }
-  return filters;
+  return MyTools::DialogNameFilters(DialogFilter());
 }
 
 bool TExeConverter::MakeSelfViewer(const QString &viewerPath, const QString &enginePath,

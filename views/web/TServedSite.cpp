@@ -14,25 +14,6 @@
 #include "IWebBrowserControl.h"
 #include "TVSK_DllWrapper.h"
 
-namespace {
-
-struct TChunkSink {
-  QByteArray *Data;
-  bool TooLarge = false;
-};
-
-int32_t VSKCALL AppendChunk(const void *data, int32_t size, void *context) {
-  auto *sink = static_cast<TChunkSink *>(context);
-  if (sink->Data->size() + size > TServedSite::MaxServedBytes) {
-    sink->TooLarge = true;
-    return 0;
-  }
-  sink->Data->append(static_cast<const char *>(data), size);
-  return 1;
-}
-
-}  // namespace
-
 TServedSite::TServedSite() {
   // 128 random bits: a page cannot reach another page's site by guessing its host.
   quint32 words[4];
@@ -103,37 +84,16 @@ bool TServedSite::Serve(const QUrl &url, QByteArray &data, QByteArray &mimeType)
       if (!entry.Dll || entry.Document == 0) return false;
       const vsk_handle file =
           entry.Dll->vsk_get_file(entry.Document, entry.Path.toUtf8().constData(), 0);
-      if (file == 0 || ReadEngineFile(entry.Dll, file, data, size) != TRead::Ok) return false;
+      if (MyTools::ReadStoredFile(*entry.Dll, file, MaxServedBytes, data) != TRead::Read)
+        return false;
       break;
     }
     case TSource::DiskFile:
-      if (ReadDiskFile(entry.Path, data, size) != TRead::Ok) return false;
+      if (ReadDiskFile(entry.Path, data, size) != TRead::Read) return false;
       break;
   }
   mimeType = entry.MimeType;
   return true;
-}
-
-TServedSite::TRead TServedSite::ReadEngineFile(const TVSK_DllWrapper *dll, vsk_handle file,
-                                               QByteArray &data, qint64 &size) {
-  data.clear();
-  size = dll ? dll->vsk_file_getsize(file, VSK_SIZE_STORED) : -1;
-  if (size < 0) return TRead::Failed;
-  // A small document can hold a file that unpacks to gigabytes: its stored size says so
-  // before anything is unpacked, and the reading stops at the limit whatever the size claimed.
-  if (size > MaxServedBytes) return TRead::TooLarge;
-  data.reserve(size);
-  TChunkSink sink{&data};
-  const int32_t read = dll->vsk_file_readchunks(file, AppendChunk, &sink);
-  if (sink.TooLarge) {
-    data.clear();
-    return TRead::TooLarge;
-  }
-  if (read < 0) {
-    data.clear();
-    return TRead::Failed;
-  }
-  return TRead::Ok;
 }
 
 TServedSite::TRead TServedSite::ReadDiskFile(const QString &path, QByteArray &data, qint64 &size) {
@@ -162,7 +122,7 @@ TServedSite::TRead TServedSite::ReadDiskFile(const QString &path, QByteArray &da
   }
   ::close(fd);
   data.truncate(qsizetype(done));
-  return TRead::Ok;
+  return TRead::Read;
 }
 
 QByteArray TServedSite::MimeTypeOf(const QString &name) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 
+#include "ReadStoredFile.h"
 #include "vsk/vsk.h"
 
 class TVSK_DllWrapper;
@@ -19,7 +20,7 @@ class TServedSite {
   // The most bytes a page, a file it names or a plain-text file may have, as for notes.
   static constexpr qint64 MaxServedBytes = 64 * 1024 * 1024;
 
-  enum class TRead { Ok, Failed, TooLarge };
+  using TRead = MyTools::TStoredRead;
 
   TServedSite();
   TServedSite(const TServedSite &) = delete;
@@ -49,10 +50,9 @@ class TServedSite {
   // The reply to a request for url: false for anything not listed, not readable or too large.
   bool Serve(const QUrl &url, QByteArray &data, QByteArray &mimeType) const;
 
-  // Reads a file whole, but never more than MaxServedBytes: a larger one is TooLarge without
-  // being read further (its size, where known, goes to size).
-  static TRead ReadEngineFile(const TVSK_DllWrapper *dll, vsk_handle file, QByteArray &data,
-                              qint64 &size);
+  // Reads a disk file whole, but never more than MaxServedBytes: a larger one is TooLarge
+  // without being read (its size goes to size). Engine files are read by MyTools::ReadStoredFile
+  // with the same limit.
   static TRead ReadDiskFile(const QString &path, QByteArray &data, qint64 &size);
   // The type a file is served as, by its name's extension.
   static QByteArray MimeTypeOf(const QString &name);

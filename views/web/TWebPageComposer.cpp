@@ -404,14 +404,15 @@ bool TWebPageComposer::ShowFile(const QString &itemPath, vsk_handle folder, vsk_
   TAutoHintLine busy(QStringLiteral("Retrieving webpage ..."), false, false);
   QByteArray bytes;
   qint64 size = 0;
-  const TServedSite::TRead read = TServedSite::ReadEngineFile(dll, file, bytes, size);
+  const TServedSite::TRead read =
+      MyTools::ReadStoredFile(*dll, file, TServedSite::MaxServedBytes, bytes, &size);
   auto site = std::make_shared<TServedSite>();
   const QString page = siteFolder + name;
   if (read == TServedSite::TRead::TooLarge) {
     site->AddBytes(page, TooLargePage(name, size), "text/html; charset=utf-8");
     return ShowSite(site, page, offline, silent, QString());
   }
-  if (read != TServedSite::TRead::Ok) return false;
+  if (read != TServedSite::TRead::Read) return false;
 
   QString shown = page;
   if (extension == QLatin1String(".htm") || extension == QLatin1String(".html")) {
@@ -526,7 +527,7 @@ bool TWebPageComposer::ShowDiskFile(const QString &path, bool offline, bool sile
     site->AddBytes(name, TooLargePage(name, size), "text/html; charset=utf-8");
     return ShowSite(site, name, offline, silent, QString());
   }
-  if (read != TServedSite::TRead::Ok) return ShowMissingPage(path, offline, silent);
+  if (read != TServedSite::TRead::Read) return ShowMissingPage(path, offline, silent);
   const QString extension = LowerExtension(name);
   if (extension == QLatin1String(".htm") || extension == QLatin1String(".html")) {
     site->AddBytes(name, bytes, TServedSite::MimeTypeOf(name));
